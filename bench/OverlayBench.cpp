@@ -39,6 +39,9 @@ struct COverlayUnderBench {
         overlay.Display().SetDisplays(
             {{QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size), true, 1.0, "bench"}});
         overlay.Display().SetCurrentDisplay(0);
+        // The overlay's clock is stepped by the ticks: a tick every 25 ms, each in a display
+        // frame of its own and so presented, as when a pointer moves at a hand's pace.
+        overlay.SetClock([this] { return nowMs; });
         overlay.CreateOverlay();
         overlay.show();
         // Until the server has mapped and exposed the window, a repaint reaches nothing.
@@ -47,6 +50,7 @@ struct COverlayUnderBench {
         overlay.repaint();
         server.RoundTrip();
     }
+    std::uint32_t nowMs = 0;
     CX11DisplayServer server;
     CQtDialogs dialogs;
     CX11GlobalKeys keys;
@@ -99,6 +103,7 @@ double ProgramCpuMs() {
 // One drawing tick as the event loop runs it: the move, the timer, the present and a round trip
 // so that the server's share is done before the next tick.
 void Tick(COverlayUnderBench& bench, QPoint at) {
+    bench.nowMs += CMainWindow::kStrokePeriodMs;
     bench.overlay.OnMouseMove(at);
     bench.overlay.OnTimer(CMainWindow::kStrokeTimerId);
     // The present: Qt paints the changed box when it handles the update request.
@@ -194,6 +199,7 @@ void BM_TextPreviewTick(benchmark::State& state) {
     for (auto _ : state) {
         typed = typed % sentence.size() + 1;
         bench.overlay.Tools().Text().text = sentence.left(typed);
+        bench.nowMs += CMainWindow::kStrokePeriodMs;
         bench.overlay.OnTimer(CMainWindow::kStrokeTimerId);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

@@ -100,7 +100,21 @@ void CGraphics::DrawCardinalSpline(const CPen& pen, const std::vector<QPoint>& p
         PaintDot(pen, points.front());
         return;
     }
-    const std::vector<QPointF> bezier = CardinalSplineBezierPoints(points);
+    StrokeBezier(pen, CardinalSplineBezierPoints(points));
+}
+
+void CGraphics::DrawCardinalSplineAfter(const CPen& pen, const QPoint& before,
+                                        const std::vector<QPoint>& points) {
+    if (points.size() < 2)
+        return;
+    if (AllOnOnePoint(points)) {
+        PaintDot(pen, points.front());
+        return;
+    }
+    StrokeBezier(pen, CardinalSplineBezierPointsAfter(before, points));
+}
+
+void CGraphics::StrokeBezier(const CPen& pen, const std::vector<QPointF>& bezier) {
     QPainterPath path(bezier.front());
     for (size_t i = 1; i + 2 < bezier.size(); i += 3)
         path.cubicTo(bezier[i], bezier[i + 1], bezier[i + 2]);

@@ -66,6 +66,10 @@ public:
 
     // Through every point, tension 0.5; fewer than two points draw nothing.
     void DrawCardinalSpline(const CPen& pen, const std::vector<QPoint>& points);
+    // The spline continuing one drawn before it that reached points[0] from `before`
+    // (CardinalSplineBezierPointsAfter).
+    void DrawCardinalSplineAfter(const CPen& pen, const QPoint& before,
+                                 const std::vector<QPoint>& points);
     void DrawPath(const CPen& pen, const CGraphicsPath& path);
     // Connected lines through the points; fewer than two points draw nothing.
     void DrawLines(const CPen& pen, const std::vector<QPoint>& points);
@@ -95,6 +99,8 @@ private:
     QBrush SurfaceAnchored(const CBrush& brush) const;
     QPen SurfaceAnchored(const CPen& pen) const;
     void StrokePath(const CPen& pen, const QPainterPath& path);
+    // P0, c1, c2, P1, ... as cubic Bézier segments.
+    void StrokeBezier(const CPen& pen, const std::vector<QPointF>& bezier);
     void PaintDot(const CPen& pen, const QPoint& point);
     void FillPath(const CBrush& brush, const QPainterPath& path);
 

@@ -18,3 +18,13 @@ std::vector<QPointF> CardinalSplineBezierPoints(const std::vector<QPoint>& point
     }
     return result;
 }
+
+std::vector<QPointF> CardinalSplineBezierPointsAfter(const QPoint& before,
+                                                     const std::vector<QPoint>& points,
+                                                     float tension) {
+    std::vector<QPointF> result = CardinalSplineBezierPoints(points, tension);
+    if (result.size() > 1)
+        result[1] =
+            QPointF(points.front()) + 0.3 * qreal(tension) * QPointF(points.front() - before);
+    return result;
+}

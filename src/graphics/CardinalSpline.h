@@ -12,3 +12,10 @@
 // second and reaches the last point from the one before.
 std::vector<QPointF> CardinalSplineBezierPoints(const std::vector<QPoint>& points,
                                                 float tension = 0.5f);
+
+// The same curve continuing one drawn before it, which reached P0 from `before` (its last
+// point but one): it leaves P0 the way that curve reached it, so the two meet without a corner
+// although neither knew the other's points. The first control point is P0 + s (P0 - before).
+std::vector<QPointF> CardinalSplineBezierPointsAfter(const QPoint& before,
+                                                     const std::vector<QPoint>& points,
+                                                     float tension = 0.5f);

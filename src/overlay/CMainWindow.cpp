@@ -128,6 +128,8 @@ void CMainWindow::MakeSurfaces() {
     const QSize size = display->OverlayRect().size();
     m_tools->Resize(size, ratio);
     m_previews.Resize(size, ratio);
+    if (const QScreen* shown = screen())
+        m_pacer.SetRefreshRate(shown->refreshRate());
 }
 
 void CMainWindow::OnCreate() {
@@ -169,19 +171,18 @@ bool CMainWindow::IsOwnWindow(const QWindow* window) const {
 void CMainWindow::PresentSurface() {
     PrepareSurfaceForPresent();
     m_previews.TakeDirty(); // all of it is shown
+    m_pacer.TakeDue();
     UpdateFallbackShape();
     update();
 }
 
 void CMainWindow::PresentChanged(const QRect& box) {
-    // A drawing tick: only the box it touched goes to the screen, and a box wholly off the
-    // overlay (a drag that went on to another monitor) costs nothing at all.
+    // Only the box a tool touched goes to the screen, and a box wholly off the overlay (a drag
+    // that went on to another monitor) costs nothing at all.
     PrepareSurfaceForPresent();
     const QRect visible = box.united(m_previews.TakeDirty())
                               .intersected(QRect(QPoint(0, 0), display->OverlayRect().size()));
-    if (visible.isEmpty())
-        return;
-    update(visible);
+    m_pacer.Request(visible);
 }
 
 void CMainWindow::PrepareSurfaceForPresent() {
@@ -379,9 +380,27 @@ void CMainWindow::OnLButtonDown(const QPoint& point) {
 }
 
 void CMainWindow::OnMouseMove(const QPoint& point) {
-    // Gathered only: the tick draws.
-    if (buttonDown && m_dragTool)
-        m_dragTool->Move(point);
+    if (!buttonDown || !m_dragTool)
+        return;
+    m_dragTool->Move(point);
+    // Drawn once the pointer's events of this turn of the event loop are in: the moves that
+    // came together make one segment, and the ink follows the pointer without waiting for a
+    // tick.
+    if (!std::exchange(m_movesPending, true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (TakeMoves())
+                    AfterTool();
+            },
+            Qt::QueuedConnection);
+}
+
+bool CMainWindow::TakeMoves() {
+    if (!std::exchange(m_movesPending, false) || !buttonDown || !m_dragTool)
+        return false;
+    m_dragTool->MovesIn();
+    return true;
 }
 
 void CMainWindow::OnLButtonUp(const QPoint& point) {
@@ -404,6 +423,7 @@ void CMainWindow::InterruptStroke() {
 void CMainWindow::OnTimer(int id) {
     if (id != kStrokeTimerId)
         return;
+    TakeMoves();
     const std::uint32_t now = m_clock();
     for (int i = 0; i < m_tools->Count(); ++i)
         if (m_tools->At(i).WantsTicks())

@@ -7,6 +7,7 @@
 #include "CCompositorFallback.h"
 #include "CMenuResource.h"
 #include "CPageCommands.h"
+#include "CPresentPacer.h"
 #include "CPreviewLayer.h"
 #include "CRavlinToolbar.h"
 #include "CTextWindow.h"
@@ -80,8 +81,9 @@ public:
 
     // Shows the whole surface (and, without a compositor, recomputes the window's shape).
     void PresentSurface();
-    // Shows only the box a drawing tick changed, in overlay coordinates; an empty box, or one
-    // wholly off the overlay, shows nothing.
+    // Shows only the box a tool changed, in overlay coordinates, at most once per display frame
+    // (a present already due takes the box in); an empty box, or one wholly off the overlay,
+    // shows nothing.
     void PresentChanged(const QRect& box);
     void DoRedraw();
     qreal DevicePixelRatio() const;
@@ -177,6 +179,8 @@ public:
     void SetMenu(CMenuResource menu) { m_menu = std::move(menu); }
 
     // The stroke pipeline: press, moves, the drawing tick and release, in overlay coordinates.
+    // The moves are drawn once the pointer's events of a turn of the event loop are in; the
+    // tick draws any still gathered (tests call OnTimer to draw them) and steps what animates.
     static constexpr int kStrokeTimerId = 55;
     static constexpr int kStrokePeriodMs = 25;
     void OnLButtonDown(const QPoint& point);
@@ -292,6 +296,8 @@ private:
     // After a tool did something: what it wrote composed onto the surface, that and what its
     // previews changed presented, and the tick kept running while a tool wants it.
     void AfterTool();
+    // The drag's tool draws the moves gathered since it last did; false: none were waiting.
+    bool TakeMoves();
     // The page under the current tool changed: it prepares again what it takes from it.
     void ToolPageChanged() { CurrentTool().PageChanged(); }
     // A command that changes the page or the scene arrived in the middle of a drag: the stroke
@@ -337,6 +343,8 @@ private:
     mutable QImage m_shown; // Surface(): the surface with the previews over it
     QBasicTimer m_strokeTimer;
     std::function<std::uint32_t()> m_clock;
+    bool m_movesPending = false; // moves came that the drag's tool has not drawn yet
+    CPresentPacer m_pacer{[this](const QRect& box) { update(box); }, [this] { return m_clock(); }};
     CMenuResource m_menu;
     CNoToolbarState m_noToolbar;
     IToolbarState* m_toolbarState = &m_noToolbar;

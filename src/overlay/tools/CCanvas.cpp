@@ -70,6 +70,20 @@ QRect CCanvas::StrokeSpline(const CPen& pen, const std::vector<QPoint>& points) 
     });
 }
 
+QRect CCanvas::StrokeSplineAfter(const CPen& pen, const QPoint& before,
+                                 const std::vector<QPoint>& points) {
+    if (points.size() < 2)
+        return QRect();
+    const QRectF box =
+        Widened(HullOf(CardinalSplineBezierPointsAfter(before, points)), pen.Width());
+    return Write(box, [&](QImage& page) {
+        CGraphics graphics(&page);
+        graphics.SetCompositingMode(ECompositingMode::SourceOver);
+        graphics.SetSmoothingMode(ESmoothingMode::AntiAlias);
+        graphics.DrawCardinalSplineAfter(pen, before, points);
+    });
+}
+
 QRect CCanvas::StrokePath(const CPen& pen, const CGraphicsPath& path, ECompositingMode mode) {
     if (path.IsEmpty())
         return QRect();

@@ -39,6 +39,10 @@ public:
     // A cardinal spline through the points, antialiased and blended (the pen). Returns the box
     // written, in overlay coordinates.
     QRect StrokeSpline(const CPen& pen, const std::vector<QPoint>& points);
+    // The same continuing the spline drawn before, which reached points[0] from `before`: the
+    // two meet without a corner.
+    QRect StrokeSplineAfter(const CPen& pen, const QPoint& before,
+                            const std::vector<QPoint>& points);
     // Lines along the path with hard edges, blended or copied (the marker, the eraser).
     QRect StrokePath(const CPen& pen, const CGraphicsPath& path, ECompositingMode mode);
     // Text laid out as CGraphics::DrawString lays it out, antialiased and blended.

@@ -3,10 +3,13 @@
 #include "CCanvas.h"
 #include "CInkStrokes.h"
 
+#include <algorithm>
+
 void CFreehandTool::Press(const QPoint& at) {
     m_host.Canvas().Begin();
     m_dragging = true;
     m_points.assign(1, at);
+    m_before.reset();
 }
 
 void CFreehandTool::Move(const QPoint& at) {
@@ -15,16 +18,24 @@ void CFreehandTool::Move(const QPoint& at) {
 }
 
 void CFreehandTool::Tick(std::uint32_t /*nowMs*/) {
+    DrawGathered();
+}
+
+void CFreehandTool::DrawGathered() {
     if (m_points.size() <= 1)
         return;
-    if (CInkStrokes::Moves(m_points))
+    if (CInkStrokes::Moves(m_points)) {
         DrawSegment(m_points);
+        // Where the segment came from into its end (a point repeated at the end says nothing).
+        const auto from = std::find_if(m_points.rbegin(), m_points.rend(),
+                                       [&](const QPoint& p) { return p != m_points.back(); });
+        m_before = *from; // the segment moves, so there is one
+    }
     m_points.erase(m_points.begin(), m_points.end() - 1);
 }
 
 void CFreehandTool::FinishSoFar() {
-    if (m_points.size() > 1)
-        Tick(0);
+    DrawGathered();
     m_points.clear();
     m_dragging = false;
     m_host.Canvas().End();

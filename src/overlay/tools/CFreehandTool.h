@@ -1,10 +1,11 @@
 #pragma once
 // The base of the tools that draw along the pointer's path (pen, marker, eraser): the points
-// gathered between ticks are drawn at each tick as one segment, the last point kept to join the
-// next; the whole drag is one undo step.
+// gathered since the last drawing are drawn as one segment as soon as they are in (or at the
+// tick), the last point kept to join the next; the whole drag is one undo step.
 #include "ITool.h"
 #include "IToolHost.h"
 
+#include <optional>
 #include <vector>
 
 class CFreehandTool : public ITool {
@@ -14,6 +15,7 @@ public:
     bool WritesPage() const override { return true; }
     void Press(const QPoint& at) override;
     void Move(const QPoint& at) override;
+    void MovesIn() override { DrawGathered(); }
     void Release(const QPoint& at) override;
     void Cancel() override;
     bool WantsTicks() const override { return m_dragging; }
@@ -22,16 +24,21 @@ public:
 protected:
     // Draws one segment through `points` (two or more, going somewhere) through the canvas.
     virtual void DrawSegment(const std::vector<QPoint>& points) = 0;
+    // The point from which the segment drawn last reached the first of `points` (none for the
+    // first segment of a stroke): a curve drawn through the points continues from it.
+    const std::optional<QPoint>& Before() const { return m_before; }
     // The stroke ended and is on the page.
     virtual void StrokeEnded() {}
 
     IToolHost& m_host;
 
 private:
+    void DrawGathered();
     // What was gathered since the last tick is drawn, not dropped: a quick stroke keeps its
     // end. A click without a move still draws nothing.
     void FinishSoFar();
 
     bool m_dragging = false;
     std::vector<QPoint> m_points;
+    std::optional<QPoint> m_before;
 };

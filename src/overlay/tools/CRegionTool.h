@@ -11,6 +11,11 @@ public:
     bool WritesPage() const override { return false; }
     void Press(const QPoint& at) override;
     void Move(const QPoint& at) override;
+    // The tint and the readout follow the pointer.
+    void MovesIn() override {
+        if (m_dragging)
+            Tick(0);
+    }
     void Release(const QPoint& at) override;
     void Cancel() override;
     bool WantsTicks() const override { return m_dragging; }

@@ -28,6 +28,10 @@ public:
     // The drag: the press, the pointer's moves (gathered), the release.
     virtual void Press(const QPoint& at) = 0;
     virtual void Move(const QPoint& at) = 0;
+    // The moves gathered so far are all in: once the pointer's events of a turn of the event
+    // loop have come, and before each tick. A tool that follows the pointer draws them here,
+    // so its ink or rubber band keeps up with the pointer instead of waiting for the tick.
+    virtual void MovesIn() {}
     virtual void Release(const QPoint& at) = 0;
     // The drag ends before its release (a page or scene command arrived in the middle of it):
     // what it drew so far stays, as one undo step; a preview goes.

@@ -67,6 +67,37 @@ INSTANTIATE_TEST_SUITE_P(
                     0.5f,
                     {{4, 4}, {4, 4}, {3.4, 4}, {4, 4}, {4.6, 4}, {7.4, 4}, {8, 4}}}));
 
+// A curve drawn piece by piece as the points come (each piece knowing only the points it
+// got): each piece leaves its first point in the direction the piece before reached it, so
+// the joints have no corner. Whole and in pieces, the curves differ only in how far the
+// tangents reach.
+TEST(CardinalSplineAfter, LeavesItsFirstPointTheWayTheCurveBeforeReachedIt) {
+    const struct {
+        const char* name;
+        QPoint before;
+        std::vector<QPoint> points;
+        std::vector<QPointF> expected;
+    } cases[] = {
+        {"straight on", {-10, 0}, {{0, 0}, {10, 0}}, {{0, 0}, {1.5, 0}, {8.5, 0}, {10, 0}}},
+        // Reached going right, turning up: it leaves going right and bends round.
+        {"a turn", {-10, 0}, {{0, 0}, {0, -10}}, {{0, 0}, {1.5, 0}, {0, -8.5}, {0, -10}}},
+        {"the rest as before",
+         {-10, 0},
+         {{0, 0}, {10, 10}, {20, 0}},
+         {{0, 0}, {1.5, 0}, {7, 10}, {10, 10}, {13, 10}, {18.5, 1.5}, {20, 0}}},
+        {"one point: nothing to leave", {-10, 0}, {{0, 0}}, {{0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QPointF> actual = CardinalSplineBezierPointsAfter(c.before, c.points);
+        ASSERT_EQ(actual.size(), c.expected.size());
+        for (size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_NEAR(actual[i].x(), c.expected[i].x(), 1e-4) << "point " << i;
+            EXPECT_NEAR(actual[i].y(), c.expected[i].y(), 1e-4) << "point " << i;
+        }
+    }
+}
+
 class CardinalSplineDrawing : public ::testing::TestWithParam<std::vector<QPoint>> {};
 
 // The pen passes over every point it was given, whatever the turns between them. (A 1-pixel

@@ -6,6 +6,7 @@
 #include "Trace.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <queue>
 
@@ -108,6 +109,49 @@ TEST_F(StrokeTest, AQuickStrokeKeepsItsEndAndAClickDrawsNothing) {
     overlay->OnTimer(CMainWindow::kStrokeTimerId);
     overlay->OnLButtonUp(QPoint(300, 100));
     EXPECT_EQ(overlay->CurrentPage()->bitmap, before) << "not even a dot";
+}
+
+TEST_F(StrokeTest, MovesAreDrawnInTheTurnTheyCameInAsTheTickDrawsThem) {
+    // The moves of each turn of the event loop are drawn when the turn's events are in, with
+    // no tick: the page is then byte for byte the one the tick draws from the same moves.
+    const std::vector<std::vector<QPoint>> turns = {
+        {{60, 80}}, {{110, 120}, {150, 90}}, {{220, 160}, {260, 100}, {300, 140}}};
+    const struct {
+        const char* tool;
+        CommandId command;
+    } cases[] = {{"pen", ID_PEN}, {"marker", ID_MARKER}, {"eraser", ID_ERASER}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        PaintOnPage(QRect(0, 0, 400, 300), QColor(0, 0, 255, 200)); // ink to tint or erase
+        overlay->DoRedraw();
+        overlay->OnCommand(c.command);
+        const QImage before = overlay->CurrentPage()->bitmap.copy();
+        auto stroke = [&](bool byTick) {
+            overlay->OnLButtonDown(QPoint(20, 100));
+            for (const auto& turn : turns) {
+                const QImage last = overlay->CurrentPage()->bitmap.copy();
+                for (const QPoint& at : turn)
+                    overlay->OnMouseMove(at);
+                EXPECT_EQ(overlay->CurrentPage()->bitmap, last) << "gathered, not drawn yet";
+                if (byTick) {
+                    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+                } else {
+                    QCoreApplication::processEvents();
+                    EXPECT_NE(overlay->CurrentPage()->bitmap, last) << "drawn without a tick";
+                }
+            }
+            overlay->OnLButtonUp(turns.back().back());
+            const QImage drawn = overlay->CurrentPage()->bitmap.copy();
+            overlay->OnCmdUndo();
+            EXPECT_EQ(overlay->CurrentPage()->bitmap, before) << "one undo step";
+            return drawn;
+        };
+        const QImage byTick = stroke(true);
+        const QImage inTurn = stroke(false);
+        EXPECT_EQ(inTurn, byTick);
+        ExpectRedrawReproducesTheSurface();
+        overlay->CurrentPage()->bitmap.fill(Qt::transparent);
+    }
 }
 
 TEST_F(StrokeTest, MarkerCrossingItselfKeepsOneLayerButASecondStrokeAddsOne) {
@@ -292,6 +336,9 @@ TEST_F(StrokeTest, RegionDragShowsItsTintAndSizeWhileDragging) {
     overlay->OnCommand(ID_PAUSE);
     overlay->OnLButtonDown(QPoint(50, 50));
     overlay->OnMouseMove(QPoint(251, 151));
+    // The tint follows the pointer in the turn the move came in, without a tick.
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(qAlpha(Shown(240, 140)), 0x7F, 2);
     overlay->OnTimer(CMainWindow::kStrokeTimerId);
     EXPECT_EQ(overlay->clipRegion, QRect(50, 50, 200, 100));
     const QRgb tint = Shown(60, 60);

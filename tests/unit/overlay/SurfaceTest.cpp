@@ -2,6 +2,8 @@
 // does without a compositing manager.
 #include "OverlayFixture.h"
 
+#include <QElapsedTimer>
+
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -125,11 +127,14 @@ TEST_F(SurfaceTest, DrawingWithoutACompositorFreezesTheDesktopOfTheDisplayNowCov
 class CPaintRecorder : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
         return false;
     }
     QRegion painted;
+    int paints = 0;
 };
 
 TEST_F(SurfaceTest, AStrokeSegmentOffTheOverlayPresentsNothing) {
@@ -138,7 +143,11 @@ TEST_F(SurfaceTest, AStrokeSegmentOffTheOverlayPresentsNothing) {
     overlay->OnCommand(ID_PEN);
     CPaintRecorder recorder;
     overlay->installEventFilter(&recorder);
+    // Each tick in a display frame of its own: every change is presented at once.
+    std::uint32_t nowMs = 0;
+    overlay->SetClock([&nowMs] { return nowMs; });
     auto tickTo = [&](QPoint at) {
+        nowMs += CMainWindow::kStrokePeriodMs;
         overlay->OnMouseMove(at);
         overlay->OnTimer(CMainWindow::kStrokeTimerId);
         QCoreApplication::sendPostedEvents();
@@ -173,6 +182,53 @@ TEST_F(SurfaceTest, AStrokeSegmentOffTheOverlayPresentsNothing) {
         EXPECT_EQ(server.shapeCalls, shapes) << c.where;
     }
     overlay->OnLButtonUp(QPoint(900, 700));
+    overlay->removeEventFilter(&recorder);
+}
+
+TEST_F(SurfaceTest, MovesArePresentedAtOnceButAtMostOncePerDisplayFrame) {
+    CreateOverlay({{QRect(0, 0, 400, 300), QRect(0, 0, 400, 300), true, 1.0, "small"}});
+    overlay->show();
+    overlay->OnCommand(ID_PEN);
+    std::uint32_t nowMs = 1000;
+    overlay->SetClock([&nowMs] { return nowMs; });
+    CPaintRecorder recorder;
+    overlay->installEventFilter(&recorder);
+    auto turn = [&](QPoint at) { // one turn of the event loop with a move in it
+        overlay->OnMouseMove(at);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    };
+    overlay->OnLButtonDown(QPoint(20, 150));
+    QCoreApplication::processEvents();
+    recorder.painted = QRegion();
+
+    // No tick: the move reaches the page and the screen in the turn it came in (a frame after
+    // whatever the press showed).
+    nowMs += 20;
+    turn(QPoint(60, 150));
+    EXPECT_EQ(Unpremultiplied(overlay->CurrentPage()->bitmap, QPoint(50, 150)), 0xFFFF0000u);
+    EXPECT_TRUE(recorder.painted.contains(QPoint(50, 150)));
+
+    // The same display frame: drawn on the page, its present waits for the next frame and
+    // takes the next move's box in.
+    recorder.painted = QRegion();
+    recorder.paints = 0;
+    nowMs += 5;
+    turn(QPoint(100, 150));
+    nowMs += 5;
+    turn(QPoint(140, 150));
+    EXPECT_EQ(Unpremultiplied(overlay->CurrentPage()->bitmap, QPoint(130, 150)), 0xFFFF0000u);
+    EXPECT_TRUE(recorder.painted.isEmpty()) << "a second present in one frame";
+
+    nowMs += 10; // the next frame (1040 ms; frames of 16.7 ms)
+    QElapsedTimer waited;
+    waited.start();
+    while (recorder.painted.isEmpty() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    EXPECT_TRUE(recorder.painted.contains(QPoint(90, 150)));
+    EXPECT_TRUE(recorder.painted.contains(QPoint(130, 150)));
+    EXPECT_EQ(recorder.paints, 1) << "one present for both moves";
+    overlay->OnLButtonUp(QPoint(140, 150));
     overlay->removeEventFilter(&recorder);
 }
 } // namespace
