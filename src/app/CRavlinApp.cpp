@@ -131,7 +131,9 @@ bool CRavlinApp::InitInstance() {
         CNamedCommand::Run(*m_mainWindow, name);
     });
 
-    m_mainWindow->CreateOverlay();
+    // The overlay first: the toolbar and the webcam window are made once it is on its way to
+    // the screen.
+    m_mainWindow->CreateOverlayWindow();
     // Balloons asked for before the tray icon exists (a shortcut that cannot be registered)
     // wait for it.
     m_mainWindow->SetTrayBalloon([this](const QString& title, const QString& text) {
@@ -160,7 +162,10 @@ bool CRavlinApp::InitInstance() {
 
     m_mainWindow->DoUpdateHotKeys();
     m_mainWindow->show();
-    // The overlay goes to the screen now; the rest follows once it is shown.
+    // The overlay goes to the screen now; the toolbar follows at once, the rest once the overlay
+    // is shown.
+    m_displayServer->Flush();
+    m_mainWindow->CreateFloatingWindows();
     m_displayServer->Flush();
     m_startClock.start();
     if (!m_startCommand.isEmpty()) {
