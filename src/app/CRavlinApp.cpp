@@ -142,13 +142,6 @@ bool CRavlinApp::InitInstance() {
         else
             m_heldBalloons.append({title, text});
     });
-    // The recording control is there from the start, so that a Record shortcut pressed at once
-    // works; what it needs of GStreamer is started once the overlay is up.
-    if (m_wayland)
-        m_mainWindow->SetScreenGrabber(
-            std::make_unique<CPortalScreenGrabber>(std::make_unique<CX11ScreenGrabber>()));
-    else
-        m_mainWindow->SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
     // The stored shortcuts replace the defaults, then they are registered.
     {
         QSettings settings("Norvane", "Ravlin");
@@ -166,6 +159,14 @@ bool CRavlinApp::InitInstance() {
     // is shown.
     m_displayServer->Flush();
     m_mainWindow->CreateFloatingWindows();
+    // The recording control is there before the first event is handled, so that a Record
+    // shortcut pressed at once works; what it needs of GStreamer is started once the overlay
+    // is up.
+    if (m_wayland)
+        m_mainWindow->SetScreenGrabber(
+            std::make_unique<CPortalScreenGrabber>(std::make_unique<CX11ScreenGrabber>()));
+    else
+        m_mainWindow->SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
     m_displayServer->Flush();
     m_startClock.start();
     if (!m_startCommand.isEmpty()) {
