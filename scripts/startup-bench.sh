@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: Ravlin and gromit-mpx launched in turn on the same private 1280 x 800
 # screen with a compositing manager, a session bus and a sound server with a microphone (what a
-# desktop has), each timed from launch until its overlay window is mapped.
+# desktop has), each timed from launch until its overlay window is mapped; a bare Qt window
+# like the overlay is measured beside them as the floor Qt itself sets.
 #   scripts/startup-bench.sh BUILD_DIR
 # RAVLIN_BENCH_STARTS (default 9) sets the starts of each; RAVLIN_BENCH_BASELINE names another
 # ravlin executable (an earlier build) measured in the same run as "ravlin-base".
@@ -15,6 +16,8 @@ source "$(dirname "$0")/desktop-session.sh"
 
 programs=("ravlin=$build/bin/ravlin")
 if [ -n "${RAVLIN_BENCH_BASELINE:-}" ]; then programs+=("ravlin-base=$RAVLIN_BENCH_BASELINE"); fi
+# What Qt alone costs before a window like the overlay is mapped: the floor under Ravlin's start.
+programs+=("bare-qt=$build/bin/bare_qt_window")
 if command -v gromit-mpx >/dev/null; then
   programs+=("gromit-mpx=gromit-mpx")
 else

@@ -1,24 +1,16 @@
 #include "CMainWindow.h"
 
 #include "CBitmap.h"
-#include "CCompositorFallback.h"
 #include "CDisplayWatcher.h"
 #include "CGraphics.h"
 #include "CInkStrokes.h"
 #include "CMonotonicClock.h"
 #include "COverlayKeys.h"
 #include "COverlayRecordingHost.h"
-#include "CPageCommands.h"
-#include "CPageStore.h"
-#include "CPages.h"
-#include "CPen.h"
+#include "COverlayScreenGrabs.h"
 #include "CPreferences.h"
 #include "CRecordingControl.h"
-#include "CScreenshot.h"
-#include "CScreenshotSaver.h"
 #include "CTextTool.h"
-#include "CToolCursors.h"
-#include "CWindowsOnScreen.h"
 #include "IDialogs.h"
 #include "IDisplayServer.h"
 #include "IGlobalKeys.h"
@@ -26,25 +18,14 @@
 #include "Trace.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCursor>
-#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
-#include <QWindow>
-#include <algorithm>
-#include <optional>
 #include <utility>
-
-namespace {
-constexpr int kFocusSettleMs = 100;
-} // namespace
 
 CMainWindow::CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlobalKeys& globalKeys)
     : hotKeys(globalKeys), m_displayServer(displayServer), m_dialogs(dialogs),
@@ -62,7 +43,7 @@ CMainWindow::CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlob
     textWindow->onTextChanged = [this](const QString& typed) { m_tools->Text().text = typed; };
     textWindow->onCommit = [this] { CommitText(); };
     textWindow->onCancel = [this] { CancelText(); };
-    m_screenshotSaver = std::make_unique<CScreenshotSaver>(dialogs);
+    m_grabs = std::make_unique<COverlayScreenGrabs>(*this, displayServer, dialogs);
     AddStackedWindow(toolbar.get(), EStackTier::Toolbar);
     AddStackedWindow(textWindow.get(), EStackTier::TextBubble);
     webcamWindow = std::make_unique<CWebcamWindow>(dialogs);
@@ -80,17 +61,10 @@ CMainWindow::CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlob
         CPageCommands::Scene{desktopScene, backgroundColour, boardColour},
         static_cast<CPageCommands::IHost&>(*this));
 
-    m_displayServer.SetCompositingChangedHandler([this](bool on) { OnCompositingChanged(on); });
+    m_displayServer.SetCompositingChangedHandler(
+        [this](bool on) { m_input.OnCompositingChanged(on); });
     m_displayServer.SetStackingChangedHandler([this] { m_stacking.Keep(); });
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
-        // When one of our windows hides (the bubble after a commit), the focus is nowhere for a
-        // moment before the next of ours takes it: judge where it went once it has settled.
-        if (IsOwnWindow(window))
-            toolbar->ActivateToolbar(true);
-        else
-            QTimer::singleShot(kFocusSettleMs, this,
-                               [this] { OnActivate(QGuiApplication::focusWindow()); });
-    });
+    m_input.WatchFocus();
     // Our own dialogs (questions, Save As, messages) must stand above the overlay.
     qApp->installEventFilter(this);
 }
@@ -107,7 +81,7 @@ qreal CMainWindow::DevicePixelRatio() const {
     return ratio > 0 ? ratio : 1.0;
 }
 
-void CMainWindow::CreateOverlay() {
+void CMainWindow::CreateOverlayWindow() {
     // The overlay bypasses the window manager: a managed frame would swallow the clicks, and it
     // must cover panels' neighbourhood exactly as placed.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
@@ -123,19 +97,8 @@ void CMainWindow::CreateOverlay() {
     PresentSurface();
 }
 
-void CMainWindow::MakeSurfaces() {
-    const qreal ratio = DevicePixelRatio();
-    const QSize size = display->OverlayRect().size();
-    m_tools->Resize(size, ratio);
-    m_previews.Resize(size, ratio);
-    if (const QScreen* shown = screen())
-        m_pacer.SetRefreshRate(shown->refreshRate());
-}
-
 void CMainWindow::OnCreate() {
-    toolbar->Create();
-    m_menu = toolbar->Menu();
-    MakeSurfaces();
+    m_layout.MakeSurfaces();
     auto page = std::make_unique<_PageContext>(display->OverlayRect().size(), DevicePixelRatio());
     {
         CGraphics graphics(&page->bitmap);
@@ -150,29 +113,22 @@ void CMainWindow::OnCreate() {
     m_fallback.SetCompositing(m_displayServer.IsCompositing());
     EnterPointerMode();
     if (!m_fallback.IsCompositing())
-        OnCompositingChanged(false);
+        m_input.OnCompositingChanged(false);
+}
+
+void CMainWindow::CreateFloatingWindows() {
+    toolbar->Create();
+    m_menu = toolbar->Menu();
     toolbar->show();
     webcamWindow->Create();
     toolbar->CheckMenuItem("webcam", webcamWindow->SizeCommand());
-}
-
-bool CMainWindow::IsOwnWindow(const QWindow* window) const {
-    if (!window)
-        return false;
-    if (window == windowHandle())
-        return true;
-    if (m_toolbarWindow && window == m_toolbarWindow->windowHandle())
-        return true;
-    if (textWindow && window == textWindow->windowHandle())
-        return true;
-    return false;
 }
 
 void CMainWindow::PresentSurface() {
     PrepareSurfaceForPresent();
     m_previews.TakeDirty(); // all of it is shown
     m_pacer.TakeDue();
-    UpdateFallbackShape();
+    m_input.UpdateFallbackShape();
     update();
 }
 
@@ -232,102 +188,22 @@ const QImage& CMainWindow::Surface() const {
     return m_shown;
 }
 
-void CMainWindow::FollowDisplays(std::vector<_DisplayEntry> displays) {
-    if (m_exiting) // the windows are gone; the screens going with the session change nothing
-        return;
-    const _DisplayFollow follow = display->Follow(std::move(displays));
-    // A display that went takes the toolbar with it to its home on the new one; one that only
-    // changed leaves it where the user put it, as long as it stays whole on a monitor.
-    if (follow.relayout)
-        LayOut(follow.index, follow.gone);
-    CWindowsOnScreen::Keep(*display);
-}
-
-void CMainWindow::LayOut(int index, bool placeToolbar) {
-    // Every page is about to be stretched: the stroke being drawn ends here.
-    InterruptStroke();
-    const QRect oldRect = display->OverlayRect();
-    if (index >= 0)
-        display->SetCurrentDisplay(index);
-    if (placeToolbar)
-        CenterToolbar();
-
-    const QRect newRect = display->OverlayRect();
-    const qreal ratio = DevicePixelRatio();
-    const QSize oldSize = CurrentPage() ? CurrentPage()->Size() : QSize();
-    for (auto& page : pages)
-        page->Resize(newRect.size(), ratio);
-    // Every page was stretched: no step of any history fits its page any more.
-    if (!CurrentPage() || CurrentPage()->Size() != oldSize)
-        m_undo.ForgetAll(pages);
-    CPageStore::ShowOnly(pages, currentPage);
-    m_surface = CurrentPage() ? CBitmap::CopyBitmap(CurrentPage()->bitmap) : QImage();
-    m_surface.setDevicePixelRatio(ratio);
-    MakeSurfaces();
-    // The new texture is blank: the marker would copy transparent paint over the ink, the
-    // eraser leave nothing instead of the background.
-    ToolPageChanged();
-    // Drawing without a compositor shows the desktop frozen under the ink: it must be the
-    // desktop of the display the overlay now covers.
-    if (!m_fallback.IsCompositing() && !m_pointerMode) {
-        TakeDesktopGrab();
-        UpdateFallbackShape();
-    }
-
-    if (clipRegion.width() > 0 && clipRegion.height() > 0 && !oldRect.isEmpty()) {
-        const int ow = oldRect.width(), oh = oldRect.height();
-        const int nw = newRect.width(), nh = newRect.height();
-        clipRegion = QRect(nw * clipRegion.x() / ow, nh * clipRegion.y() / oh,
-                           nw * clipRegion.width() / ow, nh * clipRegion.height() / oh);
-    }
-    m_tools->Text().FollowDisplay(oldRect, newRect);
-    DoRedraw();
-}
-
-void CMainWindow::CenterToolbar() {
-    if (!m_toolbarWindow)
-        return;
-    const QRect area = display->OverlayRect();
-    if (m_toolbarWindow == toolbar.get()) {
-        // Our toolbar comes up whole on the new display, even when it was a tab or sliding.
-        toolbar->CenterIn(area);
-        return;
-    }
-    const int w = m_toolbarWindow->width();
-    const int h = m_toolbarWindow->height();
-    // Measured from the display's own top edge, so the toolbar lands on the chosen display
-    // whatever its place in the virtual desktop.
-    m_toolbarWindow->setGeometry(area.left() + (area.width() - w) / 2, area.top() + 10, w, h);
-}
-
 void CMainWindow::EnterPointerMode() {
     m_pointerMode = true;
     m_fallback.Thaw();
-    ApplyInputTransparency();
-    UpdateFallbackShape();
+    m_input.ApplyInputTransparency();
+    m_input.UpdateFallbackShape();
     update();
-}
-
-void CMainWindow::TakeDesktopGrab() {
-    m_fallback.FreezeDesktop(*this, display->OverlayRect(), DevicePixelRatio(), m_surface.size());
 }
 
 void CMainWindow::LeavePointerMode() {
     if (!m_fallback.IsCompositing())
-        TakeDesktopGrab();
+        m_input.TakeDesktopGrab();
     m_pointerMode = false;
-    ApplyInputTransparency();
-    UpdateFallbackShape();
+    m_input.ApplyInputTransparency();
+    m_input.UpdateFallbackShape();
     PresentSurface();
-    TakeKeyboard();
-}
-
-void CMainWindow::TakeKeyboard() {
-    // The overlay bypasses the window manager, so nobody else gives it the keyboard.
-    if (isVisible() && !m_pointerMode) {
-        activateWindow();
-        m_displayServer.GiveKeyboardFocus(winId());
-    }
+    m_input.TakeKeyboard();
 }
 
 void CMainWindow::mousePressEvent(QMouseEvent* event) {
@@ -335,7 +211,7 @@ void CMainWindow::mousePressEvent(QMouseEvent* event) {
     // desktop that took the input shape over late) draws nothing.
     if (m_pointerMode)
         return;
-    TakeKeyboard();
+    m_input.TakeKeyboard();
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(point);
@@ -455,7 +331,7 @@ void CMainWindow::CancelText() {
     DoRedraw();
     textWindow->ClearText();
     // The keyboard goes back to the overlay, not to nowhere.
-    TakeKeyboard();
+    m_input.TakeKeyboard();
     textWindow->hide();
     AfterTool();
 }
@@ -552,12 +428,8 @@ void CMainWindow::OnCmdToolValue(CommandId id) {
 }
 
 void CMainWindow::OnCmdSave() {
-    // The picture is taken first, so the dialog is never in it, and only once whatever just
-    // changed on the overlay (a committed text, a closed bubble) is on the screen.
-    const QImage picture = GrabAfterChange(
-        CScreenshot::SourceRect(clipRegion, display->OverlayRect()), DevicePixelRatio());
-    m_screenshotSaver->Save(picture, m_toolbarWindow ? m_toolbarWindow.data() : this, this,
-                            m_displayServer.GrabError());
+    m_grabs->Save(clipRegion, display->OverlayRect(), DevicePixelRatio(),
+                  m_toolbarWindow ? m_toolbarWindow.data() : this);
 }
 
 void CMainWindow::OnCmdPause() {
@@ -584,115 +456,18 @@ void CMainWindow::BeginClipSelection() {
 }
 
 void CMainWindow::CopyRegionToClipboard() {
-    QImage picture;
-    if (clipRegion.width() > 0 && clipRegion.height() > 0)
-        picture = GrabAfterChange(clipRegion.translated(display->OverlayRect().topLeft()),
-                                  DevicePixelRatio());
-    else if (QScreen* primary = QGuiApplication::primaryScreen())
-        picture = GrabAfterChange(primary->geometry(), primary->devicePixelRatio());
-    if (!picture.isNull()) {
-        QGuiApplication::clipboard()->setImage(picture);
-        return;
-    }
-    // Nothing goes to the clipboard rather than a black picture, and the user hears why.
-    const QString why = m_displayServer.GrabError();
-    Trace("Copy to clipboard failed: %s\n", qPrintable(why));
-    m_dialogs.ShowNotice(QStringLiteral("Nothing was copied: %1")
-                             .arg(why.isEmpty() ? QStringLiteral("the screen could not be read.")
-                                                : why));
-}
-
-QImage CMainWindow::GrabAfterChange(const QRect& screenRect, qreal ratio) {
-    // Whatever just changed on the overlay must be on the screen before the grab.
-    if (isVisible())
-        repaint();
-    m_displayServer.SyncWithScreen();
-    return m_displayServer.GrabScreen(
-        QRect(qRound(screenRect.x() * ratio), qRound(screenRect.y() * ratio),
-              qRound(screenRect.width() * ratio), qRound(screenRect.height() * ratio)));
+    m_grabs->CopyToClipboard(clipRegion, display->OverlayRect(), DevicePixelRatio());
 }
 
 void CMainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Once mapped, the display server hears how the overlay takes the pointer.
-    ApplyInputTransparency();
-}
-
-void CMainWindow::ApplyInputTransparency() {
-    if (QWindow* window = windowHandle()) {
-        // Set on the QWindow: it takes effect at once, where QWidget::setWindowFlag would unmap
-        // and map the window again.
-        const bool passes = m_pointerMode || m_stacking.IsDialogOpen();
-        window->setFlag(Qt::WindowTransparentForInput, passes);
-        m_displayServer.PointerPassesThrough(winId(), passes);
-    }
-}
-
-void CMainWindow::UpdateFallbackShape() {
-    if (windowHandle())
-        m_fallback.UpdateShape(*this, m_pointerMode,
-                               [this]() -> const QImage& { return Surface(); });
-    m_shown = QImage(); // the picture was only for the shape
-}
-
-void CMainWindow::OnCompositingChanged(bool compositing) {
-    m_fallback.SetCompositing(compositing);
-    if (!compositing && !m_pointerMode) {
-        LeavePointerMode(); // takes the frozen desktop picture
-        return;
-    }
-    UpdateFallbackShape();
-    update();
-}
-
-void CMainWindow::OnActivate(QWindow* focusWindow) {
-    // Focus went to another program: clicks go to it again, and the toolbar recedes.
-    if (IsOwnWindow(focusWindow) || m_exiting)
-        return;
-    if (!m_pointerMode)
-        EnterPointerMode();
-    toolbar->ActivateToolbar(false);
+    m_input.ApplyInputTransparency();
 }
 
 bool CMainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (m_stacking.OnShowOrHide(watched, event))
-        ApplyInputTransparency(); // the mouse goes through the overlay while a dialog is open
+    m_input.OnShowOrHide(watched, event);
     return QWidget::eventFilter(watched, event);
-}
-
-void CMainWindow::OnCmdExit() {
-    if (m_exiting)
-        return;
-    if (!m_dialogs.AskYesNo(this, QStringLiteral("Are you sure you want to exit Ravlin?"),
-                            QStringLiteral("Ravlin")))
-        return;
-    ExitWithoutQuestion();
-}
-
-void CMainWindow::ExitWithoutQuestion() {
-    if (m_exiting)
-        return;
-    m_exiting = true;
-    m_stacking.Stop();
-    // A recording in progress is finished first, so its file stays complete; the toolbar shows
-    // it being saved meanwhile, and the user hears of it when that takes too long.
-    if (m_recordingControl) {
-        const QString problem = m_recordingControl->FinishRecording(true);
-        if (!problem.isEmpty())
-            m_dialogs.ShowWarning(this, problem, QStringLiteral("Warning"));
-    }
-    // The tray icon is released here once it exists.
-    OnDestroy();
-}
-
-void CMainWindow::OnDestroy() {
-    if (m_toolbarWindow)
-        m_toolbarWindow->hide();
-    textWindow->hide();
-    webcamWindow->Destroy();
-    hide();
-    if (m_quit)
-        m_quit();
 }
 
 void CMainWindow::OnPreferences() {
@@ -715,12 +490,7 @@ void CMainWindow::SetScreenGrabber(std::unique_ptr<IScreenGrabber> grabber) {
     m_screenGrabber = std::move(grabber);
     if (!m_screenGrabber)
         return;
-    CRecordingControl::Host host = COverlayRecordingHost::Make(*this);
-    m_recordingControl = std::make_unique<CRecordingControl>(
-        m_dialogs, *m_screenGrabber,
-        CRecordingControl::Flags{recordPointer, qualityPreset, recording, paused, hasSoundDevice},
-        std::move(host));
-    m_recordingControl->BuildRecordingGraph();
+    m_recordingControl = COverlayRecordingHost::MakeControl(*this, m_dialogs, *m_screenGrabber);
 }
 
 void CMainWindow::OnCmdRecord() {

@@ -6,6 +6,9 @@
 #include "CCommandMap.h"
 #include "CCompositorFallback.h"
 #include "CMenuResource.h"
+#include "COverlayExit.h"
+#include "COverlayInput.h"
+#include "COverlayLayout.h"
 #include "CPageCommands.h"
 #include "CPresentPacer.h"
 #include "CPreviewLayer.h"
@@ -35,7 +38,7 @@
 #include <vector>
 
 class CDisplayWatcher;
-class CScreenshotSaver;
+class COverlayScreenGrabs;
 class IDialogs;
 class IDisplayServer;
 class IGlobalKeys;
@@ -51,19 +54,26 @@ public:
     CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlobalKeys& globalKeys);
     ~CMainWindow() override;
 
-    // Start-up: creates the window over the current display and shows the first surface.
-    void CreateOverlay();
+    // Start-up: creates the window over the current display and shows the first surface, then
+    // the toolbar and the webcam window.
+    void CreateOverlay() {
+        CreateOverlayWindow();
+        CreateFloatingWindows();
+    }
+    // The two halves, for a start that maps the overlay before the rest is made.
+    void CreateOverlayWindow();
+    void CreateFloatingWindows();
 
     // Commands. The application fills the table; identifiers without a row do nothing.
     CCommandMap& Commands() { return m_commands; }
     bool OnCommand(CommandId id) { return m_commands.Dispatch(id); }
 
     // Exit: asks first; on Yes tears the windows down and ends the event loop.
-    void OnCmdExit();
+    void OnCmdExit() { m_exit.AskAndExit(); }
     // The same end without the question, for a session that is ending (logout, SIGTERM).
-    void ExitWithoutQuestion();
+    void ExitWithoutQuestion() { m_exit.ExitWithoutQuestion(); }
     // Called once the overlay window is gone and the event loop should end.
-    void SetQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
+    void SetQuitHandler(std::function<void()> quit) { m_exit.SetQuitHandler(std::move(quit)); }
     // A second start of the program asked this one to come forward.
     void OnActivateInstance();
 
@@ -87,13 +97,15 @@ public:
     void PresentChanged(const QRect& box);
     void DoRedraw();
     qreal DevicePixelRatio() const;
-    void SelectDisplay(int index) { LayOut(index, true); }
-    void CenterToolbar();
+    void SelectDisplay(int index) { m_layout.LayOut(index, true); }
+    void CenterToolbar() { m_layout.CenterToolbar(); }
     // The monitors changed while the program runs (Qt's screen signals, the tray menu's own
     // count): the overlay keeps its display, found by name, or goes to the primary one when
     // its display went; it is laid out again when what it covers changed; our floating windows
     // come back on screen.
-    void FollowDisplays(std::vector<_DisplayEntry> displays);
+    void FollowDisplays(std::vector<_DisplayEntry> displays) {
+        m_layout.FollowDisplays(std::move(displays));
+    }
 
     // Pointer mode: every click passes through the overlay to the windows below.
     void EnterPointerMode();
@@ -241,10 +253,10 @@ public:
     CUndoHistory& UndoHistory() { return m_undo; }
     _PageContext* CurrentPage() { return pages.empty() ? nullptr : pages[currentPage].get(); }
     bool IsCompositing() const { return m_fallback.IsCompositing(); }
-    bool IsOwnWindow(const QWindow* window) const;
+    bool IsOwnWindow(const QWindow* window) const { return m_input.IsOwnWindow(window); }
 
     // The focus moved to `focusWindow` (null: to another program).
-    void OnActivate(QWindow* focusWindow);
+    void OnActivate(QWindow* focusWindow) { m_input.OnActivate(focusWindow); }
 
     // Tool state and the rest of the overlay's members.
     int recordPointer = 1;
@@ -280,17 +292,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The pieces of the overlay's work that live beside it.
+    friend class COverlayExit;
+    friend class COverlayInput;
+    friend class COverlayLayout;
+
     void OnCreate();
-    void OnDestroy();
-    void OnCompositingChanged(bool compositing);
-    void ApplyInputTransparency();
-    void TakeKeyboard();
-    void TakeDesktopGrab();
     // The clip region's frame drawn, and the window put over the overlay rectangle.
     void PrepareSurfaceForPresent();
-    // The screen inside a rectangle of logical screen coordinates, in device pixels, taken once
-    // the overlay's latest change has reached the screen.
-    QImage GrabAfterChange(const QRect& screenRect, qreal ratio);
     ITool& CurrentTool() { return m_tools->At(tool); }
     void ChooseTool(int number);
     // After a tool did something: what it wrote composed onto the surface, that and what its
@@ -325,19 +334,12 @@ private:
     ARGB BackgroundColour() const override { return backgroundColour; }
     void RegionSelected(const QRect& region) override;
     void OnSetCursor() { setCursor(CurrentTool().Cursor()); }
-    void UpdateFallbackShape();
-    void MakeSurfaces();
-    // The overlay over display `index` (the one it covers when there is none such): pages,
-    // surfaces, the clip region and the text entry follow it; the toolbar goes to its home there
-    // when asked.
-    void LayOut(int index, bool placeToolbar);
 
     IDisplayServer& m_displayServer;
     CWindowStacking m_stacking{*this, m_displayServer};
     IDialogs& m_dialogs;
     IGlobalKeys& m_globalKeys;
     CCommandMap m_commands;
-    std::function<void()> m_quit;
     std::function<void(const QString&, const QString&)> m_trayBalloon;
     QImage m_surface;
     mutable QImage m_shown; // Surface(): the surface with the previews over it
@@ -352,15 +354,17 @@ private:
     CPreviewLayer m_previews;
     std::unique_ptr<CToolRegistry> m_tools;
     ITool* m_dragTool = nullptr; // the tool that took the press, while the button is down
-    std::unique_ptr<CScreenshotSaver> m_screenshotSaver;
+    std::unique_ptr<COverlayScreenGrabs> m_grabs;
     std::unique_ptr<CDisplayWatcher> m_displayWatcher;
     CUndoHistory m_undo;
     CCanvas m_canvas{m_undo, pages, currentPage};
     std::unique_ptr<CPageCommands> m_pageCommands;
     CCompositorFallback m_fallback{m_displayServer, m_dialogs};
+    COverlayLayout m_layout{*this};
     QPointer<QWidget> m_toolbarWindow;
     bool m_pointerMode = true;
-    bool m_exiting = false;
+    COverlayExit m_exit{*this};
+    COverlayInput m_input{*this};
     std::unique_ptr<IScreenGrabber> m_screenGrabber;
     std::unique_ptr<CRecordingControl> m_recordingControl;
 };

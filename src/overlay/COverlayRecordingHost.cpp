@@ -41,3 +41,15 @@ CRecordingControl::Host COverlayRecordingHost::Make(CMainWindow& overlay) {
     };
     return host;
 }
+
+std::unique_ptr<CRecordingControl> COverlayRecordingHost::MakeControl(CMainWindow& overlay,
+                                                                      IDialogs& dialogs,
+                                                                      IScreenGrabber& grabber) {
+    auto control = std::make_unique<CRecordingControl>(
+        dialogs, grabber,
+        CRecordingControl::Flags{overlay.recordPointer, overlay.qualityPreset, overlay.recording,
+                                 overlay.paused, overlay.hasSoundDevice},
+        Make(overlay));
+    control->BuildRecordingGraph();
+    return control;
+}

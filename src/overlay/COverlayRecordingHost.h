@@ -4,9 +4,17 @@
 // toolbar's recording controls.
 #include "CRecordingControl.h"
 
+#include <memory>
+
 class CMainWindow;
+class IDialogs;
+class IScreenGrabber;
 
 class COverlayRecordingHost {
 public:
     static CRecordingControl::Host Make(CMainWindow& overlay);
+    // The recording control for the overlay, reading the screen through `grabber`, with its
+    // graph built.
+    static std::unique_ptr<CRecordingControl> MakeControl(CMainWindow& overlay, IDialogs& dialogs,
+                                                          IScreenGrabber& grabber);
 };

@@ -19,18 +19,42 @@ CTextWindow::CTextWindow() {
     setFixedSize(kWidth, kHeight);
     setWindowOpacity(230.0 / 255.0);
 
-    edit = new QLineEdit(this);
+    UpdateShape();
+}
+
+void CTextWindow::MakeFields() const {
+    if (edit)
+        return;
+    // The first line edit and button of the program load the style's and the fonts' data: at
+    // start-up that would hold the overlay back, so the fields are made when first needed.
+    auto* self = const_cast<CTextWindow*>(this);
+    edit = new QLineEdit(self);
     edit->setObjectName("edit");
-    okButton = new QPushButton("OK", this);
+    okButton = new QPushButton("OK", self);
     okButton->setObjectName("ok");
-    const int c = arrowHeight + (kHeight - arrowHeight - kFieldHeight) / 2;
+    connect(edit, &QLineEdit::textEdited, self, [self](const QString& t) { self->OnEdited(t); });
+    connect(okButton, &QPushButton::clicked, self, [self] { self->Commit(); });
+    edit->installEventFilter(self);
+    okButton->installEventFilter(self);
+    self->PlaceFields();
+    if (isVisible()) {
+        edit->show();
+        okButton->show();
+    }
+}
+
+void CTextWindow::PlaceFields() {
+    int c = (height() - arrowHeight - kFieldHeight) / 2;
+    if (arrowDirection != 1)
+        c += arrowHeight;
     edit->setGeometry(20, c, 350, kFieldHeight);
     okButton->setGeometry(390, c, 70, kFieldHeight);
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { OnEdited(t); });
-    connect(okButton, &QPushButton::clicked, this, [this] { Commit(); });
-    edit->installEventFilter(this);
-    okButton->installEventFilter(this);
-    UpdateShape();
+}
+
+void CTextWindow::setVisible(bool visible) {
+    if (visible)
+        MakeFields();
+    QWidget::setVisible(visible);
 }
 
 void CTextWindow::OnEdited(const QString& text) {
@@ -49,7 +73,8 @@ void CTextWindow::OnEdited(const QString& text) {
 
 void CTextWindow::ClearText() {
     m_accepted.clear();
-    edit->clear();
+    if (edit)
+        edit->clear();
 }
 
 void CTextWindow::Commit() {
@@ -79,11 +104,8 @@ bool CTextWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void CTextWindow::SetArrowDirection(int direction) {
     arrowDirection = direction;
-    int c = (height() - arrowHeight - kFieldHeight) / 2;
-    if (direction != 1)
-        c += arrowHeight;
-    edit->setGeometry(20, c, 350, kFieldHeight);
-    okButton->setGeometry(390, c, 70, kFieldHeight);
+    if (edit)
+        PlaceFields();
     UpdateShape();
     update();
 }

@@ -30,8 +30,16 @@ public:
     void Commit();
     void Cancel();
     void ClearText();
-    QLineEdit* Edit() const { return edit; }
-    QPushButton* OkButton() const { return okButton; }
+    // The field and the button, made on first need.
+    QLineEdit* Edit() const {
+        MakeFields();
+        return edit;
+    }
+    QPushButton* OkButton() const {
+        MakeFields();
+        return okButton;
+    }
+    void setVisible(bool visible) override;
 
     int arrowDirection = 0;
     int arrowWidth = 16;
@@ -45,9 +53,11 @@ protected:
 private:
     QImage Render() const;
     void UpdateShape();
+    void MakeFields() const;
+    void PlaceFields();
     void OnEdited(const QString& text);
 
-    QLineEdit* edit = nullptr;
-    QPushButton* okButton = nullptr;
+    mutable QLineEdit* edit = nullptr;
+    mutable QPushButton* okButton = nullptr;
     QString m_accepted; // what fits the field
 };

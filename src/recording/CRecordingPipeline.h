@@ -6,7 +6,8 @@
 // and profile of its start.
 //
 // Everything here is called on the user-interface thread, except the frame pump which runs on
-// a thread of its own.
+// a thread of its own (CRecordingPump.cpp).
+#include "CFramePool.h"
 #include "CRecordingEncoders.h"
 #include "RecordingProfile.h"
 
@@ -18,8 +19,8 @@
 #include <thread>
 
 class CScreen;
+class CSoundClockStage;
 typedef struct _GstElement GstElement;
-typedef struct _GstBufferPool GstBufferPool;
 
 class CRecordingPipeline {
 public:
@@ -83,8 +84,6 @@ public:
     double SoundLagMs() const;
     double SoundRatioPpm() const;
 
-    struct SoundClock;
-
 private:
     void Pump();
     void ReportFailedGrabs();
@@ -118,9 +117,6 @@ private:
     QString m_path;
     RecordingContainer m_container = RecordingContainer::Wmv;
     std::chrono::milliseconds m_finishTimeout{10000};
-    std::shared_ptr<SoundClock> m_soundClock;
-    struct PoolUnref {
-        void operator()(GstBufferPool* pool) const;
-    };
-    std::unique_ptr<GstBufferPool, PoolUnref> m_framePool;
+    std::shared_ptr<CSoundClockStage> m_soundClock;
+    CFramePool::Ptr m_framePool;
 };

@@ -3,6 +3,7 @@
 #include "OverlayFixture.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -39,6 +40,13 @@ TEST_F(TextTest, BubblePointsAtTheLineFromBelowInTheUpperHalfAndFromAboveInTheLo
     EXPECT_EQ(bubble->x(), 100);
     EXPECT_GT(bubble->y(), 100) << "below the line";
     EXPECT_EQ(bubble->size(), QSize(475, 60));
+    // The field and the button are made when the bubble first shows, and show with it.
+    const QLineEdit* field = bubble->findChild<QLineEdit*>("edit");
+    const QPushButton* ok = bubble->findChild<QPushButton*>("ok");
+    ASSERT_TRUE(field && ok);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_EQ(field->geometry(), QRect(20, 16 + (60 - 16 - 22) / 2, 350, 22));
 
     Click(QPoint(120, 500));
     EXPECT_EQ(bubble->ArrowDirection(), 1);
