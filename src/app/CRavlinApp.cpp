@@ -131,9 +131,7 @@ bool CRavlinApp::InitInstance() {
         CNamedCommand::Run(*m_mainWindow, name);
     });
 
-    // The overlay first: the toolbar and the webcam window are made once it is on its way to
-    // the screen.
-    m_mainWindow->CreateOverlayWindow();
+    m_mainWindow->CreateOverlay();
     // Balloons asked for before the tray icon exists (a shortcut that cannot be registered)
     // wait for it.
     m_mainWindow->SetTrayBalloon([this](const QString& title, const QString& text) {
@@ -142,6 +140,13 @@ bool CRavlinApp::InitInstance() {
         else
             m_heldBalloons.append({title, text});
     });
+    // The recording control is there from the start, so that a Record shortcut pressed at once
+    // works; what it needs of GStreamer is started once the overlay is up.
+    if (m_wayland)
+        m_mainWindow->SetScreenGrabber(
+            std::make_unique<CPortalScreenGrabber>(std::make_unique<CX11ScreenGrabber>()));
+    else
+        m_mainWindow->SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
     // The stored shortcuts replace the defaults, then they are registered.
     {
         QSettings settings("Norvane", "Ravlin");
@@ -155,18 +160,7 @@ bool CRavlinApp::InitInstance() {
 
     m_mainWindow->DoUpdateHotKeys();
     m_mainWindow->show();
-    // The overlay goes to the screen now; the toolbar follows at once, the rest once the overlay
-    // is shown.
-    m_displayServer->Flush();
-    m_mainWindow->CreateFloatingWindows();
-    // The recording control is there before the first event is handled, so that a Record
-    // shortcut pressed at once works; what it needs of GStreamer is started once the overlay
-    // is up.
-    if (m_wayland)
-        m_mainWindow->SetScreenGrabber(
-            std::make_unique<CPortalScreenGrabber>(std::make_unique<CX11ScreenGrabber>()));
-    else
-        m_mainWindow->SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
+    // The overlay goes to the screen now; the rest follows once it is shown.
     m_displayServer->Flush();
     m_startClock.start();
     if (!m_startCommand.isEmpty()) {

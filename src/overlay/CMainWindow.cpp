@@ -81,7 +81,7 @@ qreal CMainWindow::DevicePixelRatio() const {
     return ratio > 0 ? ratio : 1.0;
 }
 
-void CMainWindow::CreateOverlayWindow() {
+void CMainWindow::CreateOverlay() {
     // The overlay bypasses the window manager: a managed frame would swallow the clicks, and it
     // must cover panels' neighbourhood exactly as placed.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
@@ -98,6 +98,8 @@ void CMainWindow::CreateOverlayWindow() {
 }
 
 void CMainWindow::OnCreate() {
+    toolbar->Create();
+    m_menu = toolbar->Menu();
     m_layout.MakeSurfaces();
     auto page = std::make_unique<_PageContext>(display->OverlayRect().size(), DevicePixelRatio());
     {
@@ -114,11 +116,6 @@ void CMainWindow::OnCreate() {
     EnterPointerMode();
     if (!m_fallback.IsCompositing())
         m_input.OnCompositingChanged(false);
-}
-
-void CMainWindow::CreateFloatingWindows() {
-    toolbar->Create();
-    m_menu = toolbar->Menu();
     toolbar->show();
     webcamWindow->Create();
     toolbar->CheckMenuItem("webcam", webcamWindow->SizeCommand());

@@ -54,15 +54,8 @@ public:
     CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlobalKeys& globalKeys);
     ~CMainWindow() override;
 
-    // Start-up: creates the window over the current display and shows the first surface, then
-    // the toolbar and the webcam window.
-    void CreateOverlay() {
-        CreateOverlayWindow();
-        CreateFloatingWindows();
-    }
-    // The two halves, for a start that maps the overlay before the rest is made.
-    void CreateOverlayWindow();
-    void CreateFloatingWindows();
+    // Start-up: creates the window over the current display and shows the first surface.
+    void CreateOverlay();
 
     // Commands. The application fills the table; identifiers without a row do nothing.
     CCommandMap& Commands() { return m_commands; }
