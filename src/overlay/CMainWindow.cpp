@@ -177,8 +177,8 @@ void CMainWindow::PresentChanged(const QRect& box) {
     // A drawing tick: only the box it touched goes to the screen, and a box wholly off the
     // overlay (a drag that went on to another monitor) costs nothing at all.
     PrepareSurfaceForPresent();
-    const QRect visible = box.united(m_previews.TakeDirty())
-                              .intersected(QRect(QPoint(0, 0), display->OverlayRect().size()));
+    const QRegion visible = m_previews.TakeDirty().united(box).intersected(
+        QRect(QPoint(0, 0), display->OverlayRect().size()));
     if (visible.isEmpty())
         return;
     update(visible);

@@ -236,7 +236,7 @@ public:
     // Tests check that every write to the page was saved for undo first.
     CUndoHistory& UndoHistory() { return m_undo; }
     _PageContext* CurrentPage() { return pages.empty() ? nullptr : pages[currentPage].get(); }
-    bool IsCompositing() const { return m_fallback.IsCompositing(); }
+    bool IsCompositing() const override { return m_fallback.IsCompositing(); }
     bool IsOwnWindow(const QWindow* window) const;
 
     // The focus moved to `focusWindow` (null: to another program).

@@ -12,6 +12,11 @@ struct CToolValues {
     int eraserWidth = 40;
     int textSize = 36;
     ARGB textColour = 0xFF0000FF;
+    // How long the laser's ink takes to fade away (Preferences).
+    int laserFadeMs = kLaserFadeMs;
+    static constexpr int kLaserFadeMs = 1500;
+    static constexpr int kLaserFadeMinMs = 500;
+    static constexpr int kLaserFadeMaxMs = 5000;
 
     // A value command (a pen colour, a text size...) applied; returns the number of the tool
     // whose value it is, or -1 for an identifier that is none.
