@@ -10,6 +10,7 @@
 #include "COverlayRecordingHost.h"
 #include "CPageCommands.h"
 #include "CPageStore.h"
+#include "CPagesPdfSaver.h"
 #include "CPages.h"
 #include "CPen.h"
 #include "CPreferences.h"
@@ -540,6 +541,11 @@ void CMainWindow::OnCmdSave() {
                             m_displayServer.GrabError());
 }
 
+void CMainWindow::OnCmdSavePages() {
+    CPagesPdfSaver(m_dialogs).Save(pages, CPagesPdfSaver::PageBackground(desktopScene, boardColour),
+                                   m_toolbarWindow ? m_toolbarWindow.data() : this, this);
+}
+
 void CMainWindow::OnCmdPause() {
     // While recording this pauses and resumes; until then it selects the clip region.
     if (m_recordingControl && m_recordingControl->OnCmdPauseWhileRecording())
@@ -678,7 +684,8 @@ void CMainWindow::OnDestroy() {
 void CMainWindow::OnPreferences() {
     CPreferences::Run(
         hotKeys, hotKeysEnabled, m_dialogs, this, &m_globalKeys,
-        [this](const QString& title, const QString& text) { ShowTrayBalloon(title, text); });
+        [this](const QString& title, const QString& text) { ShowTrayBalloon(title, text); },
+        m_values.laserFadeMs);
 }
 
 void CMainWindow::OnActivateInstance() {

@@ -160,6 +160,8 @@ public:
 
     // Screenshots: the display or the clip region, as the screen shows it, to an image file.
     void OnCmdSave();
+    // Every page into one PDF document (CPagesPdfSaver).
+    void OnCmdSavePages();
 
     // The text tool.
     CTextWindow* TextWindow() { return textWindow.get(); }

@@ -52,8 +52,8 @@ void CLaserTool::AddPiece(std::vector<QPoint> points) {
     }
     // Wide enough for the glow or the dot, and two pixels for antialiasing.
     const int reach = std::max(kGlowWidth, kDotDiameter) / 2 + 2;
-    const QRect box = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach,
-                                                                               reach, reach);
+    const QRect box =
+        QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach, reach, reach);
     m_pieces.push_back({std::move(points), std::nullopt, box});
 }
 

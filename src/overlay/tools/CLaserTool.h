@@ -38,7 +38,7 @@ public:
 
 private:
     struct Piece {
-        std::vector<QPoint> points; // one point: a dot
+        std::vector<QPoint> points;           // one point: a dot
         std::optional<std::uint32_t> drawnMs; // stamped at the first tick that shows it
         QRect box;
     };

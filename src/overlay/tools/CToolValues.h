@@ -1,6 +1,7 @@
 #pragma once
 // What the drawing tools draw with: colours, widths and sizes, as the commands and the
 // right-click menus set them. One value the overlay keeps and every tool reads.
+#include "CDrawingSettings.h"
 #include "CommandIds.h"
 #include "GraphicsTypes.h"
 
@@ -13,10 +14,7 @@ struct CToolValues {
     int textSize = 36;
     ARGB textColour = 0xFF0000FF;
     // How long the laser's ink takes to fade away (Preferences).
-    int laserFadeMs = kLaserFadeMs;
-    static constexpr int kLaserFadeMs = 1500;
-    static constexpr int kLaserFadeMinMs = 500;
-    static constexpr int kLaserFadeMaxMs = 5000;
+    int laserFadeMs = CDrawingSettings::kLaserFadeMs;
 
     // A value command (a pen colour, a text size...) applied; returns the number of the tool
     // whose value it is, or -1 for an identifier that is none.
