@@ -133,7 +133,7 @@ TEST_F(ToolbarE2e, ADraggedToolbarComesBackFromItsTabToWhereItWasDragged) {
 
 TEST_F(ToolbarE2e, ItsOwnKeysWorkOnceAClickGaveItTheKeyboardAndShiftEscEndsAtOnce) {
     const QRect r = Geometry();
-    const QRect counter(r.left() + 404 * ProgramScale(), r.top() + 8 * ProgramScale(),
+    const QRect counter(r.left() + 440 * ProgramScale(), r.top() + 8 * ProgramScale(),
                         48 * ProgramScale(), 26 * ProgramScale());
     auto counterPicture = [&] { return g_session->Screenshot().copy(counter); };
     const QImage onePage = counterPicture();
@@ -154,7 +154,7 @@ TEST_F(ToolbarE2e, ItsOwnKeysWorkOnceAClickGaveItTheKeyboardAndShiftEscEndsAtOnc
 
 TEST_F(ToolbarE2e, PageCounterFollowsThePages) {
     const QRect r = Geometry();
-    const QRect counter(r.left() + 404 * ProgramScale(), r.top() + 8 * ProgramScale(),
+    const QRect counter(r.left() + 440 * ProgramScale(), r.top() + 8 * ProgramScale(),
                         48 * ProgramScale(), 26 * ProgramScale());
     auto counterPicture = [&] { return g_session->Screenshot().copy(counter); };
     const QImage onePage = counterPicture();
