@@ -182,6 +182,10 @@ void CMainWindow::PresentChanged(const QRect& box) {
         QRect(QPoint(0, 0), display->OverlayRect().size()));
     if (visible.isEmpty())
         return;
+    // Without a compositor, pointer mode shows only the window's shape: ink that fades there on
+    // its own (the laser's) leaves the shape as it goes, instead of staying behind as black.
+    if (m_pointerMode && !m_fallback.IsCompositing())
+        UpdateFallbackShape();
     update(visible);
 }
 
