@@ -1,5 +1,6 @@
 // Presenting the overlay at 1080p and 4K, each next to its baselines in the same run: one
-// drawing tick (a pen segment drawn and only its box presented), one long stroke whose ticks
+// drawing tick (a pen segment drawn and only its box presented), a laser tick with 1.5 s of
+// fading pieces and the fading of a laser stroke let go, one long stroke whose ticks
 // must cost as much at its end as at its start, a rebuild with a whole present, and a
 // whole-window present of the unchanged surface. Every iteration ends with a
 // round trip to the X server, so the server's share of the work is done inside the measured
@@ -134,6 +135,78 @@ void BM_DrawingTick(benchmark::State& state) {
         at += QPoint(dx, step++ % 7 - 3);
         Tick(bench, at);
     }
+}
+
+void BM_LaserTick(benchmark::State& state) {
+    // The laser drawn on and on, one 20-pixel move per tick on a clock that steps 25 ms a tick:
+    // from the 60th tick on, 1.5 s of pieces are live and every tick fades all of them, then
+    // presents their boxes. Next to BM_DrawingTick (a pen tick) and BM_WholeWindowPresent.
+    COverlayUnderBench bench(SizeOf(state));
+    std::uint32_t now = 0;
+    bench.overlay.SetClock([&now] { return now; });
+    bench.overlay.OnCmdTool(CToolRegistry::kLaser); // no command table here
+    const QSize size = SizeOf(state);
+    QPoint at(100, 100);
+    int dx = 20;
+    int step = 0;
+    bench.overlay.OnLButtonDown(at);
+    // Steady state before measuring: the first fade time fills the live pieces.
+    for (int i = 0; i < 80; ++i) {
+        now += CMainWindow::kStrokePeriodMs;
+        at += QPoint(dx, step++ % 7 - 3);
+        Tick(bench, at);
+    }
+    CServerCpu server(state);
+    for (auto _ : state) {
+        if (at.x() + dx < 50 || at.x() + dx > size.width() - 50)
+            dx = -dx;
+        at += QPoint(dx, step++ % 7 - 3);
+        now += CMainWindow::kStrokePeriodMs;
+        Tick(bench, at);
+    }
+    bench.overlay.OnLButtonUp(at);
+}
+
+void BM_LaserFadeAfterRelease(benchmark::State& state) {
+    // A long diagonal laser stroke let go, then only its fading: each iteration is the 1.5 s
+    // after the release, 61 ticks, until nothing is left. Reported per fading tick: this
+    // program's CPU (cpu_ms_per_tick) and the X server's (server_ms_per_tick).
+    constexpr int kFadeTicks = 61;
+    const QSize size = SizeOf(state);
+    COverlayUnderBench bench(size);
+    std::uint32_t now = 0;
+    bench.overlay.SetClock([&now] { return now; });
+    bench.overlay.OnCmdTool(CToolRegistry::kLaser); // no command table here
+    double programMs = 0, serverMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPoint at(100, 100);
+        bench.overlay.OnLButtonDown(at);
+        for (int i = 0; i < 60; ++i) {
+            now += CMainWindow::kStrokePeriodMs;
+            at += QPoint((size.width() - 200) / 60, (size.height() - 200) / 60);
+            Tick(bench, at);
+        }
+        bench.overlay.OnLButtonUp(at);
+        const double programStart = ProgramCpuMs(), serverStart = ServerCpuMs();
+        state.ResumeTiming();
+        for (int i = 0; i < kFadeTicks; ++i) {
+            now += CMainWindow::kStrokePeriodMs;
+            bench.overlay.OnTimer(CMainWindow::kStrokeTimerId);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            bench.server.RoundTrip();
+        }
+        state.PauseTiming();
+        programMs += ProgramCpuMs() - programStart;
+        serverMs += ServerCpuMs() - serverStart;
+        if (bench.overlay.IsStrokeTimerRunning())
+            state.SkipWithError("the laser was still fading after its time");
+        state.ResumeTiming();
+    }
+    const double ticks = static_cast<double>(state.iterations()) * kFadeTicks;
+    state.counters["cpu_ms_per_tick"] = programMs / ticks;
+    state.counters["server_ms_per_tick"] = serverMs / ticks;
 }
 
 void BM_LongStroke(benchmark::State& state) {
@@ -582,6 +655,8 @@ void BM_InkShapeOfStripesRowRuns(benchmark::State& state) {
 #define RAVLIN_SIZES Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_DrawingTick)->RAVLIN_SIZES;
 BENCHMARK(BM_LongStroke)->RAVLIN_SIZES->Iterations(1);
+BENCHMARK(BM_LaserTick)->RAVLIN_SIZES;
+BENCHMARK(BM_LaserFadeAfterRelease)->RAVLIN_SIZES;
 BENCHMARK(BM_TextPreviewTick)->RAVLIN_SIZES;
 BENCHMARK(BM_DoRedrawAndPresent)->RAVLIN_SIZES;
 BENCHMARK(BM_WholeWindowPresent)->RAVLIN_SIZES;

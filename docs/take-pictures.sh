@@ -75,5 +75,18 @@ convert "$work/screen.png" -resize 1120x700 "$out/overview.png"
 convert "$work/screen.png" -crop 760x420+100+150 +repage "$out/drawing.png"
 convert "$work/screen.png" -crop 240x188+1030+32 +repage "$out/webcam.png"
 # The toolbar: the band at the top centre where it starts.
-convert "$work/screen.png" -crop 820x56+230+2 +repage "$out/toolbar.png"
+convert "$work/screen.png" -crop 880x56+200+2 +repage "$out/toolbar.png"
+
+# The laser pointer: a stroke under a line of the slide, taken with the button still held, so
+# the trail fades behind the dot.
+send laser
+xdotool mousemove 140 410 mousedown 1
+for i in $(seq 1 18); do
+  xdotool mousemove $(( 140 + 26 * i )) $(( 410 + (i % 2) * 2 ))
+  sleep 0.04
+done
+sleep 0.05
+import -window root "$work/laser.png"
+xdotool mouseup 1
+convert "$work/laser.png" -crop 640x130+100+350 +repage "$out/laser.png"
 echo "take-pictures: wrote $(ls "$out")"

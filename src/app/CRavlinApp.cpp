@@ -1,6 +1,7 @@
 #include "CRavlinApp.h"
 
 #include "CHelpCommands.h"
+#include "CDrawingSettings.h"
 #include "CHotKeySettings.h"
 #include "CMainWindow.h"
 #include "CNamedCommand.h"
@@ -151,6 +152,7 @@ bool CRavlinApp::InitInstance() {
     {
         QSettings settings("Norvane", "Ravlin");
         CHotKeySettings::Load(m_mainWindow->hotKeys, settings);
+        CDrawingSettings::Load(m_mainWindow->Values().laserFadeMs, settings);
     }
     // From here on every way out writes the settings: a signal, or a lost X connection, which
     // ends the program from inside Qt with exit().
@@ -231,6 +233,7 @@ void CRavlinApp::SaveHotKeys() {
     if (!m_mainWindow)
         return;
     QSettings settings("Norvane", "Ravlin");
+    CDrawingSettings::Save(m_mainWindow->Values().laserFadeMs, settings);
     if (!CHotKeySettings::Save(m_mainWindow->hotKeys, settings))
         CSettingsSaveFailure().Remember(settings.fileName());
 }

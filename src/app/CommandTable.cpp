@@ -22,6 +22,7 @@ void BuildCommandTable(CMainWindow& overlay) {
     map.On(ID_MARKER, [&overlay] { overlay.OnCmdMarker(); });
     map.On(ID_ERASER, [&overlay] { overlay.OnCmdEraser(); });
     map.On(ID_TEXT, [&overlay] { overlay.OnCmdText(); });
+    map.On(ID_LASER, [&overlay] { overlay.OnCmdTool(CToolRegistry::kLaser); });
     map.On(ID_MOUSE, [&overlay] { overlay.OnCmdMouse(); });
     map.On(ID_CLEAR, [&overlay] { overlay.OnCmdClear(); });
     map.On(ID_UNDO, [&overlay] { overlay.OnCmdUndo(); });
@@ -31,6 +32,7 @@ void BuildCommandTable(CMainWindow& overlay) {
     map.On(ID_NEXT_PAGE, [&overlay] { overlay.OnCmdNextPage(); });
     map.On(ID_PREVIOUS_PAGE, [&overlay] { overlay.OnCmdPrevPage(); });
     map.On(ID_SAVE, [&overlay] { overlay.OnCmdSave(); });
+    map.On(ID_SAVE_PAGES, [&overlay] { overlay.OnCmdSavePages(); });
     map.On(ID_DELETE_PAGE, [&overlay] { overlay.OnCmdDeletePage(); });
     map.On(ID_SCENE_WHITEBOARD, [&overlay] { overlay.OnCmdWhiteboardScene(); });
     map.On(ID_SCENE_BLACKBOARD, [&overlay] { overlay.OnCmdBlackboardScene(); });

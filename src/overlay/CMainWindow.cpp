@@ -8,6 +8,11 @@
 #include "COverlayKeys.h"
 #include "COverlayRecordingHost.h"
 #include "COverlayScreenGrabs.h"
+#include "CPageCommands.h"
+#include "CPageStore.h"
+#include "CPagesPdfSaver.h"
+#include "CPages.h"
+#include "CPen.h"
 #include "CPreferences.h"
 #include "CRecordingControl.h"
 #include "CTextTool.h"
@@ -133,8 +138,14 @@ void CMainWindow::PresentChanged(const QRect& box) {
     // Only the box a tool touched goes to the screen, and a box wholly off the overlay (a drag
     // that went on to another monitor) costs nothing at all.
     PrepareSurfaceForPresent();
-    const QRect visible = box.united(m_previews.TakeDirty())
-                              .intersected(QRect(QPoint(0, 0), display->OverlayRect().size()));
+    const QRegion visible = m_previews.TakeDirty().united(box).intersected(
+        QRect(QPoint(0, 0), display->OverlayRect().size()));
+    if (visible.isEmpty())
+        return;
+    // Without a compositor, pointer mode shows only the window's shape: ink that fades there on
+    // its own (the laser's) leaves the shape as it goes, instead of staying behind as black.
+    if (m_pointerMode && !m_fallback.IsCompositing())
+        m_input.UpdateFallbackShape();
     m_pacer.Request(visible);
 }
 
@@ -429,6 +440,11 @@ void CMainWindow::OnCmdSave() {
                   m_toolbarWindow ? m_toolbarWindow.data() : this);
 }
 
+void CMainWindow::OnCmdSavePages() {
+    CPagesPdfSaver(m_dialogs).Save(pages, CPagesPdfSaver::PageBackground(desktopScene, boardColour),
+                                   m_toolbarWindow ? m_toolbarWindow.data() : this, this);
+}
+
 void CMainWindow::OnCmdPause() {
     // While recording this pauses and resumes; until then it selects the clip region.
     if (m_recordingControl && m_recordingControl->OnCmdPauseWhileRecording())
@@ -470,7 +486,8 @@ bool CMainWindow::eventFilter(QObject* watched, QEvent* event) {
 void CMainWindow::OnPreferences() {
     CPreferences::Run(
         hotKeys, hotKeysEnabled, m_dialogs, this, &m_globalKeys,
-        [this](const QString& title, const QString& text) { ShowTrayBalloon(title, text); });
+        [this](const QString& title, const QString& text) { ShowTrayBalloon(title, text); },
+        m_values.laserFadeMs);
 }
 
 void CMainWindow::OnActivateInstance() {

@@ -167,6 +167,8 @@ public:
 
     // Screenshots: the display or the clip region, as the screen shows it, to an image file.
     void OnCmdSave();
+    // Every page into one PDF document (CPagesPdfSaver).
+    void OnCmdSavePages();
 
     // The text tool.
     CTextWindow* TextWindow() { return textWindow.get(); }
@@ -245,7 +247,7 @@ public:
     // Tests check that every write to the page was saved for undo first.
     CUndoHistory& UndoHistory() { return m_undo; }
     _PageContext* CurrentPage() { return pages.empty() ? nullptr : pages[currentPage].get(); }
-    bool IsCompositing() const { return m_fallback.IsCompositing(); }
+    bool IsCompositing() const override { return m_fallback.IsCompositing(); }
     bool IsOwnWindow(const QWindow* window) const { return m_input.IsOwnWindow(window); }
 
     // The focus moved to `focusWindow` (null: to another program).
@@ -339,7 +341,7 @@ private:
     QBasicTimer m_strokeTimer;
     std::function<std::uint32_t()> m_clock;
     bool m_movesPending = false; // moves came that the drag's tool has not drawn yet
-    CPresentPacer m_pacer{[this](const QRect& box) { update(box); }, [this] { return m_clock(); }};
+    CPresentPacer m_pacer{[this](const QRegion& box) { update(box); }, [this] { return m_clock(); }};
     CMenuResource m_menu;
     CNoToolbarState m_noToolbar;
     IToolbarState* m_toolbarState = &m_noToolbar;

@@ -4,9 +4,12 @@
 
 COverlayKeyAction COverlayKeys::Lookup(int key, Qt::KeyboardModifiers modifiers,
                                        quint32 nativeScanCode) {
-    // Keys 1 to 4 by their place on the keyboard, whatever the layout prints on them.
-    static constexpr CommandId kDigitCommands[] = {ID_PEN, ID_MARKER, ID_ERASER, ID_MOUSE};
-    if (const int digit = CMainRowDigits::Digit(key, nativeScanCode, modifiers))
+    // Keys 1 to 9 by their place on the keyboard, whatever the layout prints on them; 5 to 8
+    // are kept for the shapes.
+    static constexpr CommandId kDigitCommands[] = {ID_PEN, ID_MARKER, ID_ERASER, ID_MOUSE, 0,
+                                                   0,      0,         0,         ID_LASER};
+    if (const int digit = CMainRowDigits::Digit(key, nativeScanCode, modifiers);
+        digit && kDigitCommands[digit - 1])
         return {kDigitCommands[digit - 1], false, true};
     switch (key) {
     case Qt::Key_Backspace:

@@ -18,7 +18,7 @@ std::uint64_t CPresentPacer::FrameAt(std::uint32_t nowMs) const {
     return static_cast<std::uint64_t>(std::floor(nowMs / m_periodMs));
 }
 
-void CPresentPacer::Request(const QRect& box) {
+void CPresentPacer::Request(const QRegion& box) {
     if (box.isEmpty())
         return;
     if (IsDue()) {
@@ -52,7 +52,7 @@ void CPresentPacer::PresentDue() {
         WaitForNextFrame(now);
         return;
     }
-    const QRect due = TakeDue();
+    const QRegion due = TakeDue();
     if (due.isEmpty())
         return;
     m_presented = true;
@@ -60,9 +60,9 @@ void CPresentPacer::PresentDue() {
     m_present(due);
 }
 
-QRect CPresentPacer::TakeDue() {
+QRegion CPresentPacer::TakeDue() {
     m_timer.stop();
-    const QRect due = m_due;
-    m_due = QRect();
+    const QRegion due = m_due;
+    m_due = QRegion();
     return due;
 }

@@ -1,17 +1,17 @@
 #pragma once
 // Presents of the overlay's changes, at most one per display frame. Ink follows the pointer's
 // events, which can come far faster than the screen shows frames (a 1000 Hz mouse): a change in
-// a frame that has had no present yet is presented at once; one in a frame that has, widens the
-// box that will be presented when the next frame begins. Frames are counted on the overlay's
+// a frame that has had no present yet is presented at once; one in a frame that has, joins the
+// boxes that will be presented when the next frame begins. Frames are counted on the overlay's
 // clock, so tests can step it.
-#include <QRect>
+#include <QRegion>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 
 class CPresentPacer {
 public:
-    using Present = std::function<void(const QRect& box)>;
+    using Present = std::function<void(const QRegion& box)>;
     using Clock = std::function<std::uint32_t()>;
     CPresentPacer(Present present, Clock clock);
 
@@ -20,11 +20,11 @@ public:
     qreal FramePeriodMs() const { return m_periodMs; }
 
     // `box` changed: presented now, or with the present already due.
-    void Request(const QRect& box);
+    void Request(const QRegion& box);
     // Whether a present waits for the next frame.
     bool IsDue() const { return !m_due.isEmpty(); }
     // The present due goes now (a whole present covered it, or the window goes).
-    QRect TakeDue();
+    QRegion TakeDue();
 
 private:
     std::uint64_t FrameAt(std::uint32_t nowMs) const;
@@ -36,6 +36,6 @@ private:
     qreal m_periodMs = 1000.0 / 60;
     bool m_presented = false; // a present was made in frame m_lastFrame
     std::uint64_t m_lastFrame = 0;
-    QRect m_due;
+    QRegion m_due;
     QTimer m_timer;
 };

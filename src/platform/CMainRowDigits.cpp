@@ -8,7 +8,7 @@ int CMainRowDigits::Digit(int key, quint32 nativeScanCode, Qt::KeyboardModifiers
             return 0;
         return static_cast<int>(nativeScanCode - kFirstKeyCode) + 1;
     }
-    if (key >= Qt::Key_1 && key <= Qt::Key_4)
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
         return key - Qt::Key_1 + 1;
     return 0;
 }

@@ -70,6 +70,8 @@ const std::vector<CommandInfo>& AllCommands() {
         {ID_TEXT_YELLOW, "Yellow"},
         {ID_UNDO, "Undo"},
         {ID_REDO, "Redo"},
+        {ID_LASER, "Laser Pointer"},
+        {ID_SAVE_PAGES, "Save Pages..."},
     };
     return commands;
 }

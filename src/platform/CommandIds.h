@@ -76,6 +76,9 @@ enum : CommandId {
     // Not in the menu tables: reached by keys, the toolbar's keys and the command line.
     ID_UNDO = 32870,
     ID_REDO = 32871,
+    // The presenter's tools, apart from the values next to the ones above.
+    ID_LASER = 32880,
+    ID_SAVE_PAGES = 32881,
 };
 
 struct CommandInfo {

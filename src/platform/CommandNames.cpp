@@ -13,6 +13,7 @@ const std::vector<CommandName>& CommandNames::All() {
         {"marker", A::Command, ID_MARKER, "Marker tool"},
         {"eraser", A::Command, ID_ERASER, "Eraser tool"},
         {"text", A::Command, ID_TEXT, "Text tool"},
+        {"laser", A::Command, ID_LASER, "Laser pointer: ink that fades away by itself"},
         {"pointer", A::Command, ID_MOUSE, "Pointer mode: clicks pass through to the desktop"},
         {"pen-black", A::Command, ID_PEN_BLACK, "Pen tool, black"},
         {"pen-blue", A::Command, ID_PEN_BLUE, "Pen tool, blue"},
@@ -55,6 +56,7 @@ const std::vector<CommandName>& CommandNames::All() {
         {"desktop", A::Command, ID_SCENE_DESKTOP, "Desktop scene"},
         // Screenshots.
         {"save", A::Command, ID_SAVE, "Save a screenshot to an image file"},
+        {"save-pages", A::Command, ID_SAVE_PAGES, "Save every page into one PDF document"},
         {"copy", A::CopyToClipboard, 0,
          "Copy the clip region, or the primary screen, to the clipboard"},
         // Recording.

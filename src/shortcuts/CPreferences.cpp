@@ -1,5 +1,6 @@
 #include "CPreferences.h"
 
+#include "CDrawingPage.h"
 #include "CRavlinHotKeys.h"
 #include "CRavlinPropertySheet.h"
 #include "HotKeyTable.h"
@@ -14,7 +15,7 @@ QPointer<CRavlinPropertySheet> g_openSheet;
 } // namespace
 
 void CPreferences::Run(HotKeyTable& table, int& hotKeysEnabled, IDialogs& dialogs, QWidget* owner,
-                       const IGlobalKeys* layout, const Balloon& balloon) {
+                       const IGlobalKeys* layout, const Balloon& balloon, int& laserFadeMs) {
     if (g_openSheet) {
         g_openSheet->raise();
         g_openSheet->activateWindow();
@@ -22,13 +23,14 @@ void CPreferences::Run(HotKeyTable& table, int& hotKeysEnabled, IDialogs& dialog
     }
     hotKeysEnabled = 0;
     {
-        CRavlinPropertySheet sheet(table, layout, owner);
+        CRavlinPropertySheet sheet(table, layout, owner, laserFadeMs);
         g_openSheet = &sheet;
         const bool confirmed = dialogs.RunModal(sheet);
         g_openSheet = nullptr;
         if (confirmed) {
             sheet.Page().UpdateTable();
             table.DoUpdateHotKeys();
+            laserFadeMs = sheet.Drawing().LaserFadeMs();
         }
     }
     const QString notice = UnavailableNotice(table);

@@ -14,8 +14,9 @@ class CPreferences {
 public:
     using Balloon = std::function<void(const QString& title, const QString& text)>;
 
+    // `laserFadeMs` takes the Drawing page's value on OK.
     static void Run(HotKeyTable& table, int& hotKeysEnabled, IDialogs& dialogs, QWidget* owner,
-                    const IGlobalKeys* layout, const Balloon& balloon);
+                    const IGlobalKeys* layout, const Balloon& balloon, int& laserFadeMs);
 
     // The warning for the shortcuts that have a key and are not registered; empty when none.
     static QString UnavailableNotice(const HotKeyTable& table);

@@ -1,5 +1,6 @@
 #include "CRavlinPropertySheet.h"
 
+#include "CDrawingPage.h"
 #include "CRavlinHotKeys.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QVBoxLayout>
 
 CRavlinPropertySheet::CRavlinPropertySheet(HotKeyTable& table, const IGlobalKeys* layout,
-                                           QWidget* owner)
+                                           QWidget* owner, int laserFadeMs)
     : QDialog(owner) {
     setWindowTitle("Ravlin Preferences");
     setObjectName("RavlinPreferences");
@@ -23,6 +24,9 @@ CRavlinPropertySheet::CRavlinPropertySheet(HotKeyTable& table, const IGlobalKeys
     m_page = new CRavlinHotKeys(table, layout, stack);
     stack->addWidget(m_page);
     m_pages->addItem(m_page->windowTitle());
+    m_drawing = new CDrawingPage(laserFadeMs, stack);
+    stack->addWidget(m_drawing);
+    m_pages->addItem(m_drawing->windowTitle());
     m_pages->setCurrentRow(0);
     connect(m_pages, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
 

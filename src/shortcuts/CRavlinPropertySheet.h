@@ -1,8 +1,9 @@
 #pragma once
 // "Ravlin Preferences": the list of pages on the left, the chosen page beside it, OK and
-// Cancel. It has one page, the keyboard shortcuts.
+// Cancel. Its pages: the keyboard shortcuts, and the drawing choices.
 #include <QDialog>
 
+class CDrawingPage;
 class CRavlinHotKeys;
 class HotKeyTable;
 class IGlobalKeys;
@@ -14,14 +15,17 @@ class CRavlinPropertySheet : public QDialog {
 public:
     static constexpr int kNavigationWidth = 130;
 
-    CRavlinPropertySheet(HotKeyTable& table, const IGlobalKeys* layout, QWidget* owner = nullptr);
+    CRavlinPropertySheet(HotKeyTable& table, const IGlobalKeys* layout, QWidget* owner = nullptr,
+                         int laserFadeMs = 1500);
 
     CRavlinHotKeys& Page() { return *m_page; }
+    CDrawingPage& Drawing() { return *m_drawing; }
     QListWidget& Pages() { return *m_pages; }
     QDialogButtonBox& Buttons() { return *m_buttons; }
 
 private:
     QListWidget* m_pages = nullptr;
     CRavlinHotKeys* m_page = nullptr;
+    CDrawingPage* m_drawing = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 };

@@ -84,6 +84,7 @@ void CRavlinToolbar::Create() {
     m_menu.AttachPictures("text", 0, 199, 6, pictures);
     m_menu.AttachPictures("text", 7, 195, 4, pictures);
     m_menu.AttachPictures("eraser", 0, 186, 3, pictures);
+    m_menu.AttachPictures("save", 0, 220, 2, pictures);
     m_skin.Load(m_skinFolder.isEmpty() ? ResolveAppRelativePath(".\\Arts\\toolbar") : m_skinFolder,
                 devicePixelRatioF());
     if (!m_skin.IsComplete()) {
@@ -399,9 +400,10 @@ void CRavlinToolbar::mouseReleaseEvent(QMouseEvent*) {
 
 void CRavlinToolbar::keyPressEvent(QKeyEvent* event) {
     // The overlay's keys (COverlayKeys), but for Ctrl+C and Backspace, so that a click on the
-    // toolbar does not take them away; undo and redo included. Keys 1 to 4 go by their place
-    // on the keyboard, whatever the layout prints on them.
-    static constexpr CommandId kDigitCommands[] = {ID_PEN, ID_MARKER, ID_ERASER, ID_MOUSE};
+    // toolbar does not take them away; undo and redo included. Keys 1 to 9 go by their place
+    // on the keyboard, whatever the layout prints on them (9: the laser).
+    static constexpr CommandId kDigitCommands[] = {ID_PEN, ID_MARKER, ID_ERASER, ID_MOUSE, 0,
+                                                   0,      0,         0,         ID_LASER};
     const int digit =
         CMainRowDigits::Digit(event->key(), event->nativeScanCode(), event->modifiers());
     CommandId command = digit ? kDigitCommands[digit - 1] : 0;

@@ -30,7 +30,8 @@ std::optional<CToolbarAction> CToolbarCommands::ForControl(int id) {
     case 1011:
         return CToolbarAction{true, nullptr, ID_PREVIOUS_PAGE, false};
     case 1012:
-        return CToolbarAction{true, nullptr, ID_SAVE, false};
+        // The drop-down offers Save Pages...; the body saves a screenshot.
+        return CToolbarAction{true, "save", ID_SAVE, false};
     case 1013:
         return CToolbarAction{false, nullptr, 0, true};
     case 1015:
@@ -39,6 +40,8 @@ std::optional<CToolbarAction> CToolbarCommands::ForControl(int id) {
         return CToolbarAction{true, "webcam", ID_WEBCAM, false};
     case 1016:
         return CToolbarAction{false, "text", ID_TEXT, false};
+    case 1030:
+        return CToolbarAction{true, nullptr, ID_LASER, false};
     default:
         return std::nullopt;
     }

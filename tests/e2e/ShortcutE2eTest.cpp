@@ -149,8 +149,10 @@ TEST(SessionEndE2e, ALostDisplayStillLeavesTheSettingsWritten) {
     own.KillServer();
     ASSERT_TRUE(ravlin.waitForFinished(10000));
     QSettings settings(own.Home() + "/config/Norvane/Ravlin.conf", QSettings::IniFormat);
-    EXPECT_EQ(settings.allKeys().size(), 30);
+    // The thirty values of the shortcuts and the laser's fade time.
+    EXPECT_EQ(settings.allKeys().size(), 31);
     EXPECT_EQ(settings.value("Names/Name_toolbar").toString(), "F6");
+    EXPECT_EQ(settings.value("Drawing/LaserFadeMs").toInt(), 1500);
 }
 
 TEST_F(ShortcutE2e, ShortcutsAreKeptInTheSettingsFile) {
@@ -159,7 +161,8 @@ TEST_F(ShortcutE2e, ShortcutsAreKeptInTheSettingsFile) {
     ASSERT_TRUE(ravlin.WaitForExit());
     {
         QSettings settings(SettingsPath(), QSettings::IniFormat);
-        EXPECT_EQ(settings.allKeys().size(), 30) << settings.allKeys().join(' ').toStdString();
+        // The thirty values of the shortcuts and the laser's fade time.
+        EXPECT_EQ(settings.allKeys().size(), 31) << settings.allKeys().join(' ').toStdString();
         EXPECT_EQ(settings.value("Names/Name_toolbar").toString(), "F6");
         EXPECT_EQ(settings.value("Names/Name_pause").toString(), "None");
         EXPECT_EQ(settings.value("Codes/Code_record").toInt(), 0x52);

@@ -2,8 +2,12 @@
 #include "E2eSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,10 +47,10 @@ protected:
         return found;
     }
     // The Save As dialog: types the path into its name field and accepts.
-    bool SaveAs(const QString& path) {
+    bool SaveAs(const QString& path, const QString& title = QStringLiteral("^Save As$")) {
         QString dialog;
         if (!WaitFor([&] {
-                const QStringList ids = FindWindows("^Save As$");
+                const QStringList ids = FindWindows(title);
                 dialog = ids.value(0);
                 return !dialog.isEmpty();
             }))
@@ -55,7 +59,7 @@ protected:
         Xdotool({"key", "ctrl+a"});
         Xdotool({"type", "--delay", "5", path});
         Xdotool({"key", "Return"});
-        return WaitFor([&] { return FindWindows("^Save As$").isEmpty(); });
+        return WaitFor([&] { return FindWindows(title).isEmpty(); });
     }
 };
 
@@ -180,5 +184,58 @@ TEST_F(DocumentE2e, ScreenshotsInEveryFormatAndOfARegion) {
     EXPECT_EQ(region.size(), QSize(120, 80));
     EXPECT_TRUE(ColourNear(region.pixel(50, 50), kPenRed, 2)) << "the line at y 300";
     EXPECT_TRUE(ColourNear(region.pixel(0, 0), CWitnessWindow::kColour, 2)) << "no frame";
+}
+
+TEST_F(DocumentE2e, TheLaserShowsAtOnceAndIsGoneTwoSecondsLaterWithThePageUnchanged) {
+    ASSERT_TRUE(ChangesPointerShape({450, 300}, [] { Xdotool({"key", "alt+shift+p"}); }));
+    ASSERT_TRUE(ChangesPointerShape({450, 300}, [] { Xdotool({"key", "9"}); }));
+    Drag({200, 300}, {700, 300}, 9);
+    QElapsedTimer sinceRelease;
+    sinceRelease.start();
+    // Laser red at nearly full strength, in a screenshot begun within a second of the release
+    // (a screenshot of a large screen takes a good part of that on a loaded machine).
+    const auto isLaser = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 110 && qBlue(p) < 110; };
+    qint64 seenAtMs = -1;
+    QRgb seen = 0;
+    while (seenAtMs < 0 && sinceRelease.elapsed() < 1000) {
+        const qint64 shotAtMs = sinceRelease.elapsed();
+        const QImage shot = g_session->Screenshot();
+        seen = shot.isNull() ? 0 : shot.pixel(700, 300);
+        if (isLaser(seen))
+            seenAtMs = shotAtMs;
+    }
+    EXPECT_GE(seenAtMs, 0) << "not shown at once: " << ColourText(seen).toStdString();
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 2000 - sinceRelease.elapsed())));
+    const QImage shot = g_session->Screenshot();
+    ASSERT_FALSE(shot.isNull());
+    for (int x = 200; x <= 700; x += 50)
+        EXPECT_TRUE(IsWitness(shot.pixel(x, 300)))
+            << x << " " << ColourText(shot.pixel(x, 300)).toStdString();
+    // Nothing was written to the page: there is nothing to undo.
+    Xdotool({"key", "ctrl+z"});
+    EXPECT_TRUE(ScreenShows({450, 300}, IsWitness));
+}
+
+TEST_F(DocumentE2e, SavePagesWritesOnePdfPagePerPage) {
+    ASSERT_TRUE(ChangesPointerShape({450, 300}, [] { Xdotool({"key", "alt+shift+p"}); }));
+    Drag({200, 300}, {700, 300}, 9);
+    ASSERT_TRUE(ScreenShows({450, 300}, IsRed));
+    Xdotool({"key", "n"});
+    Drag({200, 400}, {700, 400}, 9);
+    ASSERT_TRUE(ScreenShows({450, 400}, IsRed));
+    Xdotool({"key", "n"});
+    ASSERT_TRUE(ScreenShows({450, 400}, IsWitness)) << "a third, empty page";
+    const QString path = g_session->Home() + "/talk.pdf";
+    ASSERT_TRUE(ravlin.RunCommand("save-pages"));
+    ASSERT_TRUE(SaveAs(path, QStringLiteral("^Save Pages As$")));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }, 10000));
+    const QString info = QString::fromLatin1(g_session->Run("pdfinfo", {path}));
+    EXPECT_EQ(QRegularExpression(R"(Pages:\s+(\d+))").match(info).captured(1).toInt(), 3)
+        << info.toStdString();
+    // A point per logical pixel of the display.
+    const QSize logical = g_session->ScreenSize() / ProgramScale();
+    const auto size = QRegularExpression(R"(Page size:\s+(\d+) x (\d+) pts)").match(info);
+    EXPECT_EQ(QSize(size.captured(1).toInt(), size.captured(2).toInt()), logical)
+        << info.toStdString();
 }
 } // namespace

@@ -95,14 +95,14 @@ TEST_F(ToolbarE2e, PenBodyThenADrawAndAGreenChoiceInItsDropDown) {
 TEST_F(ToolbarE2e, BlackboardFromTheSceneDropDownKeepsTheInk) {
     ClickAt(QPoint(48 + 18, 21));
     Drag({300, 400}, {700, 400});
-    ChooseFromDropDown(QPoint(316 + 36 + 8, 21), 2); // Desktop, Whiteboard, Blackboard
+    ChooseFromDropDown(QPoint(352 + 36 + 8, 21), 2); // Desktop, Whiteboard, Blackboard
     EXPECT_TRUE(ScreenShows({500, 600}, [](QRgb p) { return ColourNear(p, 0xFF000000, 2); }));
     EXPECT_TRUE(ScreenShows({500, 400}, [](QRgb p) { return ColourNear(p, kPenRed, 2); }));
 }
 
 TEST_F(ToolbarE2e, HidesToATabAtTheNearerEdgeAndComesBackToTheSamePlace) {
     const QRect home = Geometry();
-    ClickAt(QPoint(716 + 18, 21)); // hide
+    ClickAt(QPoint(768 + 18, 21)); // hide
     ASSERT_TRUE(WaitFor([&] { return Geometry().width() == 24 * ProgramScale(); }));
     const QRect tab = Geometry();
     EXPECT_EQ(tab.top(), home.top());
@@ -133,7 +133,7 @@ TEST_F(ToolbarE2e, ADraggedToolbarComesBackFromItsTabToWhereItWasDragged) {
 
 TEST_F(ToolbarE2e, ItsOwnKeysWorkOnceAClickGaveItTheKeyboardAndShiftEscEndsAtOnce) {
     const QRect r = Geometry();
-    const QRect counter(r.left() + 404 * ProgramScale(), r.top() + 8 * ProgramScale(),
+    const QRect counter(r.left() + 440 * ProgramScale(), r.top() + 8 * ProgramScale(),
                         48 * ProgramScale(), 26 * ProgramScale());
     auto counterPicture = [&] { return g_session->Screenshot().copy(counter); };
     const QImage onePage = counterPicture();
@@ -154,19 +154,19 @@ TEST_F(ToolbarE2e, ItsOwnKeysWorkOnceAClickGaveItTheKeyboardAndShiftEscEndsAtOnc
 
 TEST_F(ToolbarE2e, PageCounterFollowsThePages) {
     const QRect r = Geometry();
-    const QRect counter(r.left() + 404 * ProgramScale(), r.top() + 8 * ProgramScale(),
+    const QRect counter(r.left() + 440 * ProgramScale(), r.top() + 8 * ProgramScale(),
                         48 * ProgramScale(), 26 * ProgramScale());
     auto counterPicture = [&] { return g_session->Screenshot().copy(counter); };
     const QImage onePage = counterPicture();
-    ClickAt(QPoint(488 + 18, 21)); // new page: 2 / 2
+    ClickAt(QPoint(524 + 18, 21)); // new page: 2 / 2
     EXPECT_TRUE(WaitFor([&] { return counterPicture() != onePage; }));
     const QImage twoPages = counterPicture();
-    ClickAt(QPoint(368 + 18, 21)); // previous: 1 / 2
+    ClickAt(QPoint(404 + 18, 21)); // previous: 1 / 2
     EXPECT_TRUE(WaitFor([&] {
         const QImage now = counterPicture();
         return now != twoPages && now != onePage;
     }));
-    ClickAt(QPoint(452 + 18, 21)); // next: 2 / 2
+    ClickAt(QPoint(488 + 18, 21)); // next: 2 / 2
     EXPECT_TRUE(WaitFor([&] { return counterPicture() == twoPages; }));
 }
 
@@ -218,7 +218,7 @@ TEST_F(ToolbarE2e, VerticalAndInactiveLooksShowTheirSkins) {
 
 TEST_F(ToolbarE2e, PopupAndTextBubbleStayAboveTheOverlayOnABoardAfterARestack) {
     ClickAt(QPoint(48 + 18, 21));                    // the pen
-    ChooseFromDropDown(QPoint(316 + 36 + 8, 21), 2); // the blackboard
+    ChooseFromDropDown(QPoint(352 + 36 + 8, 21), 2); // the blackboard
     ASSERT_TRUE(ScreenShows({500, 600}, [](QRgb p) { return ColourNear(p, 0xFF000000, 2); }));
     const QString witnessId = FindWindows("^RavlinWitness$").value(0);
     const QString overlayId = QString::number(overlay);

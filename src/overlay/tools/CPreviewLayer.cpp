@@ -5,40 +5,48 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 void CPreviewLayer::Resize(const QSize& logicalSize, qreal devicePixelRatio) {
     m_size = logicalSize;
     m_ratio = devicePixelRatio;
-    m_picture = QImage();
-    m_box = QRect();
+    for (Preview& preview : m_previews)
+        preview = Preview();
     m_dirty = QRect(QPoint(0, 0), logicalSize);
 }
 
-QImage& CPreviewLayer::Redraw() {
-    if (m_picture.isNull()) {
-        m_picture = CBitmap::CreateBitmap(qRound(m_size.width() * m_ratio),
-                                          qRound(m_size.height() * m_ratio));
-        m_picture.setDevicePixelRatio(m_ratio);
-    } else if (!m_box.isEmpty()) {
-        QPainter painter(&m_picture);
+QImage& CPreviewLayer::Redraw(EPreview which) {
+    Preview& preview = Of(which);
+    if (preview.picture.isNull()) {
+        preview.picture = CBitmap::CreateBitmap(qRound(m_size.width() * m_ratio),
+                                                qRound(m_size.height() * m_ratio));
+        preview.picture.setDevicePixelRatio(m_ratio);
+    } else if (!preview.area.isEmpty()) {
+        QPainter painter(&preview.picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(m_box, Qt::transparent);
+        for (const QRect& rect : preview.area)
+            painter.fillRect(rect, Qt::transparent);
     }
-    m_dirty = m_dirty.united(m_box);
-    m_box = QRect();
-    return m_picture;
+    m_dirty += preview.area;
+    preview.area = QRegion();
+    return preview.picture;
 }
 
-void CPreviewLayer::Drawn(const QRect& box) {
-    m_box = box.intersected(QRect(QPoint(0, 0), m_size));
-    m_dirty = m_dirty.united(m_box);
+void CPreviewLayer::Drawn(const QRegion& area, EPreview which) {
+    Preview& preview = Of(which);
+    preview.area = area.intersected(QRect(QPoint(0, 0), m_size));
+    m_dirty += preview.area;
 }
 
-void CPreviewLayer::Clear() {
-    m_dirty = m_dirty.united(m_box);
-    m_box = QRect();
+void CPreviewLayer::Clear(EPreview which) {
+    Preview& preview = Of(which);
+    m_dirty += preview.area;
     // Previews come and go with a drag or a bubble: the picture is not kept between them.
-    m_picture = QImage();
+    preview = Preview();
+}
+
+bool CPreviewLayer::ShowsNothing() const {
+    return m_frame.isEmpty() && IsEmpty(EPreview::Tool) && IsEmpty(EPreview::Fading);
 }
 
 QRect CPreviewLayer::FrameBox(const QRect& region) {
@@ -51,26 +59,27 @@ void CPreviewLayer::SetFrame(const QRect& region) {
     if (frame == m_frame)
         return;
     if (!m_frame.isEmpty())
-        m_dirty = m_dirty.united(FrameBox(m_frame));
+        m_dirty += FrameBox(m_frame);
     if (!frame.isEmpty())
-        m_dirty = m_dirty.united(FrameBox(frame));
+        m_dirty += FrameBox(frame);
     m_frame = frame;
 }
 
-QRect CPreviewLayer::TakeDirty() {
-    const QRect dirty = m_dirty;
-    m_dirty = QRect();
-    return dirty;
+QRegion CPreviewLayer::TakeDirty() {
+    return std::exchange(m_dirty, QRegion());
 }
 
 void CPreviewLayer::Compose(QPainter& painter, const QRect& rect) const {
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QRect picture = rect.intersected(m_box);
-    if (!picture.isEmpty() && !m_picture.isNull()) {
-        const QRectF source(picture.x() * m_ratio, picture.y() * m_ratio, picture.width() * m_ratio,
-                            picture.height() * m_ratio);
-        painter.drawImage(QRectF(picture), m_picture, source);
+    for (const Preview& preview : m_previews) {
+        if (preview.picture.isNull())
+            continue;
+        for (const QRect& part : preview.area.intersected(rect)) {
+            const QRectF source(part.x() * m_ratio, part.y() * m_ratio, part.width() * m_ratio,
+                                part.height() * m_ratio);
+            painter.drawImage(QRectF(part), preview.picture, source);
+        }
     }
     if (!m_frame.isEmpty() && rect.intersects(FrameBox(m_frame))) {
         painter.setClipRect(rect);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class CLaserTool;
 class CMarkerTool;
 class CRegionTool;
 class CTextTool;
@@ -21,6 +22,8 @@ public:
     static constexpr int kEraser = 2;
     static constexpr int kRegion = 3;
     static constexpr int kText = 4;
+    // 5 to 8 are kept for the shapes.
+    static constexpr int kLaser = 9;
 
     CToolRegistry(IToolHost& host, QRect& clipRegion, CTextWindow& textWindow,
                   IDisplayServer& displayServer);
@@ -34,6 +37,7 @@ public:
     // text is committed from the bubble, whichever tool is current.
     CMarkerTool& Marker() { return *m_marker; }
     CTextTool& Text() { return *m_text; }
+    CLaserTool& Laser() { return *m_laser; }
 
     // The overlay's size changed.
     void Resize(const QSize& logicalSize, qreal devicePixelRatio);
@@ -42,4 +46,5 @@ private:
     std::vector<std::unique_ptr<ITool>> m_tools;
     CMarkerTool* m_marker = nullptr;
     CTextTool* m_text = nullptr;
+    CLaserTool* m_laser = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What the drawing tools draw with: colours, widths and sizes, as the commands and the
 // right-click menus set them. One value the overlay keeps and every tool reads.
+#include "CDrawingSettings.h"
 #include "CommandIds.h"
 #include "GraphicsTypes.h"
 
@@ -12,6 +13,8 @@ struct CToolValues {
     int eraserWidth = 40;
     int textSize = 36;
     ARGB textColour = 0xFF0000FF;
+    // How long the laser's ink takes to fade away (Preferences).
+    int laserFadeMs = CDrawingSettings::kLaserFadeMs;
 
     // A value command (a pen colour, a text size...) applied; returns the number of the tool
     // whose value it is, or -1 for an identifier that is none.

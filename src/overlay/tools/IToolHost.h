@@ -21,6 +21,9 @@ public:
     virtual ARGB BackgroundColour() const = 0;
     // The region selection ended with `region` (normalised, overlay coordinates).
     virtual void RegionSelected(const QRect& region) = 0;
+    // Whether a compositing manager blends the overlay's translucent pixels with the desktop;
+    // without one, ink that would fade stays opaque until it goes.
+    virtual bool IsCompositing() const { return true; }
 
 protected:
     ~IToolHost() = default;

@@ -149,3 +149,25 @@ TEST_F(InkShapeOverlayTest, ADenseEightKPageGoesToTheServerInRequestsUnderItsLim
     RecordProperty("ShapePeakRssMb", static_cast<int>((peak - before) / 1024));
 }
 } // namespace
+
+namespace {
+TEST_F(InkShapeOverlayTest, LaserInkFadingInPointerModeLeavesTheShapeAsItGoes) {
+    server.compositing = false;
+    CreateOverlay();
+    std::uint32_t now = 1000;
+    overlay->SetClock([&now] { return now; });
+    ASSERT_TRUE(overlay->OnCommand(ID_LASER));
+    overlay->OnLButtonDown(QPoint(100, 200));
+    overlay->OnMouseMove(QPoint(300, 200));
+    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+    overlay->OnLButtonUp(QPoint(300, 200));
+    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+    ASSERT_TRUE(overlay->OnCommand(ID_MOUSE));
+    ASSERT_TRUE(server.shape.has_value());
+    EXPECT_TRUE(server.shape->contains(QPoint(200, 200))) << "the laser shows in pointer mode";
+    now += 1600;
+    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+    ASSERT_TRUE(server.shape.has_value());
+    EXPECT_FALSE(server.shape->contains(QPoint(200, 200))) << "a black streak where it was";
+}
+} // namespace

@@ -20,8 +20,8 @@ struct CPacerUnderTest {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     std::uint32_t nowMs = 1000;
-    std::vector<QRect> presents;
-    CPresentPacer pacer{[this](const QRect& box) { presents.push_back(box); },
+    std::vector<QRegion> presents;
+    CPresentPacer pacer{[this](const QRegion& box) { presents.push_back(box); },
                         [this] { return nowMs; }};
 };
 
@@ -31,15 +31,15 @@ TEST(PresentPacerTest, OnePresentPerFrameWithEveryBoxOfTheFrame) {
     const struct {
         const char* what;
         std::vector<std::pair<std::uint32_t, QRect>> requests; // clock, box
-        std::vector<QRect> atOnce;                             // presented by the requests
-        QRect atNextFrame;                                     // due when the next frame begins
+        std::vector<QRegion> atOnce;                           // presented by the requests
+        QRegion atNextFrame;                                   // due when the next frame begins
     } cases[] = {
         {"a frame's first change shows at once", {{1000, kA}}, {kA}, QRect()},
         {"frames apart, each at once", {{1000, kA}, {1020, kB}, {1059, kC}}, {kA, kB, kC}, QRect()},
-        {"the rest of a frame waits, boxes united",
+        {"the rest of a frame waits, its boxes joined",
          {{1000, kA}, {1003, kB}, {1019, kC}},
          {kA},
-         kB.united(kC)},
+         QRegion(kB).united(kC)},
         // Frames are the display's, not counted from the last present: a change early in the
         // next frame shows at once even 2 ms after the last present.
         {"the next frame begins on its own time", {{1018, kA}, {1020, kB}}, {kA, kB}, QRect()},
@@ -77,11 +77,11 @@ TEST(PresentPacerTest, AWholePresentTakesThePresentDue) {
     under.pacer.Request(kB);
     EXPECT_EQ(under.pacer.TakeDue(), kB);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
-    EXPECT_EQ(under.presents, std::vector<QRect>{kA}) << "nothing more comes";
+    EXPECT_EQ(under.presents, std::vector<QRegion>{kA}) << "nothing more comes";
 }
 
 TEST(PresentPacerTest, RefreshRatesNoScreenRunsAtCountAsSixty) {
-    CPresentPacer pacer([](const QRect&) {}, [] { return 0u; });
+    CPresentPacer pacer([](const QRegion&) {}, [] { return 0u; });
     for (const qreal hz : {0.0, -1.0, 5.0, 100000.0}) {
         pacer.SetRefreshRate(hz);
         EXPECT_NEAR(pacer.FramePeriodMs(), 1000.0 / 60, 1e-9) << hz;

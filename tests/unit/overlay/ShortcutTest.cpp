@@ -142,8 +142,8 @@ TEST_F(ShortcutTest, RegionIsCopiedInScreenCoordinatesOfADisplayAwayFromTheOrigi
 } // namespace
 
 namespace {
-// Keys 1 to 4 are the main row's keys by their X key code, whatever the layout types with them;
-// the keypad's digits and the next key of the row are nothing.
+// Keys 1 to 4 and 9 are the main row's keys by their X key code, whatever the layout types with
+// them; the keypad's digits and the next key of the row are nothing.
 TEST_F(ShortcutTest, KeysOneToFourFollowTheKeyboardRowNotTheCharacter) {
     const struct {
         int key;
@@ -157,7 +157,10 @@ TEST_F(ShortcutTest, KeysOneToFourFollowTheKeyboardRowNotTheCharacter) {
         {Qt::Key_Apostrophe, 13, {}, {ID_MOUSE}},     // "'"
         {Qt::Key_1, 10, Qt::ShiftModifier, {ID_PEN}}, // AZERTY's shifted digit
         {Qt::Key_2, 11, {}, {ID_MARKER}},             // QWERTY
-        {Qt::Key_ParenLeft, 14, {}, {}},              // the 5 key
+        {Qt::Key_ParenLeft, 14, {}, {}},              // the 5 key: no tool yet
+        {Qt::Key_Ccedilla, 18, {}, {ID_LASER}},       // "ç" on the 9 key
+        {Qt::Key_9, 0, {}, {ID_LASER}},               // no key code: the character
+        {Qt::Key_Agrave, 19, {}, {}},                 // the 0 key
         {Qt::Key_1, 87, Qt::KeypadModifier, {}},      // keypad 1
         {Qt::Key_1, 38, {}, {}},                      // a layout with 1 elsewhere
     };

@@ -28,6 +28,7 @@ TEST_F(ToolStateTest, EachCommandSetsItsToolAndValueAndEndsPointerMode) {
         {ID_MARKER, {1, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_ERASER, {2, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_TEXT, {4, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
+        {ID_LASER, {9, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_PEN_BLACK, {0, 0xFF000000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_PEN_GREEN, {0, 0xFF008000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_PEN_YELLOW, {0, 0xFFFFFF00, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
@@ -122,8 +123,8 @@ TEST(MenuResource, PopupsAreFoundByTheirExactCaption) {
     QStringList captions;
     for (const CMenuPopup& popup : menu.Popups())
         captions << popup.caption;
-    EXPECT_EQ(captions, (QStringList{"pen", "marker", "eraser", "clear", "record", "webcam", "text",
-                                     "scene"}));
+    EXPECT_EQ(captions, (QStringList{"pen", "marker", "eraser", "clear", "save", "record", "webcam",
+                                     "text", "scene"}));
     const CMenuPopup* pen = menu.FindPopupByCaption("pen");
     ASSERT_NE(pen, nullptr);
     ASSERT_EQ(pen->items.size(), 11u);
@@ -137,5 +138,35 @@ TEST(MenuResource, PopupsAreFoundByTheirExactCaption) {
     EXPECT_TRUE(record->items[0].checked);
     EXPECT_FALSE(record->items[1].checked);
     EXPECT_TRUE(CMenuResource::FromJson("not json").Popups().empty());
+}
+} // namespace
+
+namespace {
+// The laser in the overlay, on a stepped clock: shown over the page at once, gone after its
+// time with the page and its undo history as they were, and the tick stopped then.
+TEST_F(ToolStateTest, TheLaserFadesOverThePageAndStopsTheTickWhenGone) {
+    std::uint32_t now = 5000;
+    overlay->SetClock([&now] { return now; });
+    PaintOnPage(QRect(0, 0, 400, 400), QColor(0, 0, 255));
+    overlay->DoRedraw();
+    const QImage page = overlay->CurrentPage()->bitmap.copy();
+    ASSERT_TRUE(overlay->OnCommand(ID_LASER));
+    overlay->OnLButtonDown(QPoint(100, 200));
+    overlay->OnMouseMove(QPoint(300, 200));
+    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+    overlay->OnLButtonUp(QPoint(300, 200));
+    overlay->OnTimer(CMainWindow::kStrokeTimerId); // the tick that follows the release
+    EXPECT_EQ(qRed(overlay->Surface().pixel(200, 200)), 255) << "the laser shows at once";
+    // Another tool meanwhile: the ink fades on.
+    ASSERT_TRUE(overlay->OnCommand(ID_PEN));
+    now += 750;
+    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+    EXPECT_TRUE(overlay->IsStrokeTimerRunning());
+    now += 800;
+    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+    EXPECT_FALSE(overlay->IsStrokeTimerRunning());
+    EXPECT_EQ(overlay->Surface().pixel(200, 200), qRgb(0, 0, 255));
+    EXPECT_EQ(overlay->CurrentPage()->bitmap, page);
+    EXPECT_TRUE(overlay->CurrentPage()->history.undo.empty());
 }
 } // namespace

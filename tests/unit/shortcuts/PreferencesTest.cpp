@@ -42,7 +42,8 @@ protected:
         };
         CPreferences::Run(
             table, enabled, dialogs, nullptr, &keys,
-            [this](const QString& title, const QString& text) { balloons << title + "|" + text; });
+            [this](const QString& title, const QString& text) { balloons << title + "|" + text; },
+            laserFadeMs);
     }
     static CHotKeyEdit& Box(CRavlinPropertySheet& sheet, const char* label) {
         CHotKeyEdit* edit = sheet.Page().ControlFor(label);
@@ -62,6 +63,7 @@ protected:
     CFakeDialogs dialogs;
     int enabled = 1;
     int enabledWhileOpen = -1;
+    int laserFadeMs = 1500;
     QStringList balloons;
 };
 
@@ -69,8 +71,9 @@ TEST_F(PreferencesTest, SheetHasTheShortcutsPageAndEveryRowInOrder) {
     CRavlinPropertySheet sheet(table, &keys);
     EXPECT_EQ(sheet.windowTitle(), "Ravlin Preferences");
     EXPECT_EQ(sheet.Pages().width(), 130);
-    ASSERT_EQ(sheet.Pages().count(), 1);
+    ASSERT_EQ(sheet.Pages().count(), 2);
     EXPECT_EQ(sheet.Pages().item(0)->text(), "Keyboard Shortcuts");
+    EXPECT_EQ(sheet.Pages().item(1)->text(), "Drawing");
     // Every row's box is tied to its entry and named after its caption for screen readers.
     for (const auto& row : CRavlinHotKeys::kRows) {
         const CHotKeyEdit* edit = sheet.Page().Control(row.controlId);
@@ -234,7 +237,7 @@ TEST_F(PreferencesTest, ASecondRequestWhileOpenOpensNoSecondSheet) {
     int innerRuns = 0;
     Run([&](CRavlinPropertySheet&) {
         // A click on a warning while the sheet is open.
-        CPreferences::Run(table, enabled, dialogs, nullptr, &keys, {});
+        CPreferences::Run(table, enabled, dialogs, nullptr, &keys, {}, laserFadeMs);
         innerRuns = dialogs.modalRuns;
         EXPECT_EQ(enabled, 0) << "the shortcuts came back while the sheet is open";
         return false;

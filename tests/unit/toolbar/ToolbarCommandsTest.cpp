@@ -28,10 +28,11 @@ TEST(ToolbarCommands, ControlIdentifiersAndTheirCommands) {
         {1009, true, nullptr, ID_NEW_PAGE, false},
         {1010, true, nullptr, ID_NEXT_PAGE, false},
         {1011, true, nullptr, ID_PREVIOUS_PAGE, false},
-        {1012, true, nullptr, ID_SAVE, false},
+        {1012, true, "save", ID_SAVE, false},
         {1013, false, nullptr, 0, true},
         {1015, true, "webcam", ID_WEBCAM, false},
         {1016, false, "text", ID_TEXT, false},
+        {1030, true, nullptr, ID_LASER, false},
     };
     for (const auto& row : rows) {
         const auto action = CToolbarCommands::ForControl(row.id);

@@ -1,5 +1,5 @@
-// The toolbar's keys 1 to 4 are the main keyboard row's keys by their place, as on the overlay:
-// on AZERTY they type "&é\"'", and they must still choose the tools.
+// The toolbar's keys 1 to 4 and 9 are the main keyboard row's keys by their place, as on the
+// overlay: on AZERTY they type "&é\"'", and they must still choose the tools.
 #include "CFakeDialogs.h"
 #include "CRavlinToolbar.h"
 #include "IToolbarOwner.h"
@@ -47,6 +47,8 @@ TEST(ToolbarDigitKeys, FollowTheKeyboardRowNotTheCharacter) {
         {Qt::Key_3, 12, {}, {ID_ERASER}},
         {Qt::Key_1, 87, Qt::KeypadModifier, {}},
         {Qt::Key_ParenLeft, 14, {}, {}},
+        {Qt::Key_Ccedilla, 18, {}, {ID_LASER}},
+        {Qt::Key_Agrave, 19, {}, {}},
         // No key code (a synthesised event): the character decides, the keypad still not.
         {Qt::Key_4, 0, {}, {ID_MOUSE}},
         {Qt::Key_4, 0, Qt::KeypadModifier, {}},
