@@ -1,10 +1,14 @@
 #pragma once
 // The base of the tools that draw along the pointer's path (pen, marker, eraser): the points
 // gathered between ticks are drawn at each tick as one segment, the last point kept to join the
-// next; the whole drag is one undo step.
+// next; the whole drag is one undo step. A tool with a shape ink draws a shape instead when the
+// keys that choose one are held at the press (CShapeTool::ChosenByKeys).
+#include "CShapeTool.h"
 #include "ITool.h"
 #include "IToolHost.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 class CFreehandTool : public ITool {
@@ -16,14 +20,19 @@ public:
     void Move(const QPoint& at) override;
     void Release(const QPoint& at) override;
     void Cancel() override;
-    bool WantsTicks() const override { return m_dragging; }
+    bool WantsTicks() const override { return m_shape ? m_shape->WantsTicks() : m_dragging; }
     void Tick(std::uint32_t nowMs) override;
+    bool Key(int key, Qt::KeyboardModifiers modifiers) override;
 
 protected:
     // Draws one segment through `points` (two or more, going somewhere) through the canvas.
     virtual void DrawSegment(const std::vector<QPoint>& points) = 0;
     // The stroke ended and is on the page.
     virtual void StrokeEnded() {}
+    // The ink of the shapes drawn with held keys; none: held keys change nothing.
+    virtual std::optional<CShapeTool::EInk> ShapeInk() const { return std::nullopt; }
+    // A shape drawn with held keys wrote `box` (overlay coordinates; empty: nothing).
+    virtual void ShapeEnded(const QRect& /*box*/) {}
 
     IToolHost& m_host;
 
@@ -34,4 +43,5 @@ private:
 
     bool m_dragging = false;
     std::vector<QPoint> m_points;
+    std::unique_ptr<CShapeTool> m_shape; // what this drag draws instead of a stroke, if anything
 };
