@@ -472,8 +472,14 @@ void CMainWindow::OnRButtonDown(const QPoint& point) {
         return;
     }
     const QPoint at = display->OverlayRect().topLeft() + point;
-    if (const CommandId chosen = m_dialogs.TrackPopupMenu(this, *popup, at))
+    const int menuTool = tool;
+    if (const CommandId chosen = m_dialogs.TrackPopupMenu(this, *popup, at)) {
         OnCommand(chosen);
+        // A value from the menu of a tool that draws with another's values (a shape with the
+        // pen's) keeps that tool.
+        if (tool != menuTool && m_tools->At(tool).MenuCaption() == caption)
+            ChooseTool(menuTool);
+    }
 }
 
 void CMainWindow::keyPressEvent(QKeyEvent* event) {
@@ -577,9 +583,9 @@ void CMainWindow::CopyRegionToClipboard() {
     // Nothing goes to the clipboard rather than a black picture, and the user hears why.
     const QString why = m_displayServer.GrabError();
     Trace("Copy to clipboard failed: %s\n", qPrintable(why));
-    m_dialogs.ShowNotice(QStringLiteral("Nothing was copied: %1")
-                             .arg(why.isEmpty() ? QStringLiteral("the screen could not be read.")
-                                                : why));
+    m_dialogs.ShowNotice(
+        QStringLiteral("Nothing was copied: %1")
+            .arg(why.isEmpty() ? QStringLiteral("the screen could not be read.") : why));
 }
 
 QImage CMainWindow::GrabAfterChange(const QRect& screenRect, qreal ratio) {

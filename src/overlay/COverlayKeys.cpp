@@ -4,10 +4,9 @@
 
 COverlayKeyAction COverlayKeys::Lookup(int key, Qt::KeyboardModifiers modifiers,
                                        quint32 nativeScanCode) {
-    // Keys 1 to 4 by their place on the keyboard, whatever the layout prints on them.
-    static constexpr CommandId kDigitCommands[] = {ID_PEN, ID_MARKER, ID_ERASER, ID_MOUSE};
+    // Keys 1 to 8 by their place on the keyboard, whatever the layout prints on them.
     if (const int digit = CMainRowDigits::Digit(key, nativeScanCode, modifiers))
-        return {kDigitCommands[digit - 1], false, true};
+        return {CMainRowDigits::CommandOf(digit), false, true};
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

@@ -1,5 +1,7 @@
 #include "CMainRowDigits.h"
 
+#include <iterator>
+
 int CMainRowDigits::Digit(int key, quint32 nativeScanCode, Qt::KeyboardModifiers modifiers) {
     if (modifiers.testFlag(Qt::KeypadModifier))
         return 0;
@@ -8,7 +10,15 @@ int CMainRowDigits::Digit(int key, quint32 nativeScanCode, Qt::KeyboardModifiers
             return 0;
         return static_cast<int>(nativeScanCode - kFirstKeyCode) + 1;
     }
-    if (key >= Qt::Key_1 && key <= Qt::Key_4)
+    if (key >= Qt::Key_1 && key <= Qt::Key_8)
         return key - Qt::Key_1 + 1;
     return 0;
+}
+
+CommandId CMainRowDigits::CommandOf(int digit) {
+    static constexpr CommandId kCommands[] = {ID_PEN,  ID_MARKER, ID_ERASER,    ID_MOUSE,
+                                              ID_LINE, ID_ARROW,  ID_RECTANGLE, ID_ELLIPSE};
+    if (digit < 1 || digit > static_cast<int>(std::size(kCommands)))
+        return 0;
+    return kCommands[digit - 1];
 }

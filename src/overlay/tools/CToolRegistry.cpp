@@ -4,6 +4,7 @@
 #include "CMarkerTool.h"
 #include "CPenTool.h"
 #include "CRegionTool.h"
+#include "CShapeTool.h"
 #include "CTextTool.h"
 
 CToolRegistry::CToolRegistry(IToolHost& host, QRect& clipRegion, CTextWindow& textWindow,
@@ -18,6 +19,9 @@ CToolRegistry::CToolRegistry(IToolHost& host, QRect& clipRegion, CTextWindow& te
     m_tools.push_back(std::make_unique<CEraserTool>(host));
     m_tools.push_back(std::make_unique<CRegionTool>(host, clipRegion));
     m_tools.push_back(std::move(text));
+    for (const auto shape : {CShapeTool::EShape::Line, CShapeTool::EShape::Arrow,
+                             CShapeTool::EShape::Rectangle, CShapeTool::EShape::Ellipse})
+        m_tools.push_back(CShapeTool::Make(shape, host, CShapeTool::EInk::Pen, true));
 }
 
 CToolRegistry::~CToolRegistry() = default;

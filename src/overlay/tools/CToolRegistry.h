@@ -21,6 +21,11 @@ public:
     static constexpr int kEraser = 2;
     static constexpr int kRegion = 3;
     static constexpr int kText = 4;
+    // The shapes, drawn with the pen's colour and width.
+    static constexpr int kLine = 5;
+    static constexpr int kArrow = 6;
+    static constexpr int kRectangle = 7;
+    static constexpr int kEllipse = 8;
 
     CToolRegistry(IToolHost& host, QRect& clipRegion, CTextWindow& textWindow,
                   IDisplayServer& displayServer);
