@@ -583,9 +583,9 @@ void CMainWindow::CopyRegionToClipboard() {
     // Nothing goes to the clipboard rather than a black picture, and the user hears why.
     const QString why = m_displayServer.GrabError();
     Trace("Copy to clipboard failed: %s\n", qPrintable(why));
-    m_dialogs.ShowNotice(
-        QStringLiteral("Nothing was copied: %1")
-            .arg(why.isEmpty() ? QStringLiteral("the screen could not be read.") : why));
+    m_dialogs.ShowNotice(QStringLiteral("Nothing was copied: %1")
+                             .arg(why.isEmpty() ? QStringLiteral("the screen could not be read.")
+                                                : why));
 }
 
 QImage CMainWindow::GrabAfterChange(const QRect& screenRect, qreal ratio) {
