@@ -85,6 +85,10 @@ TEST_F(ToolbarE2e, AppearsAtTheTopCentreWithItsSkinAndSeeThroughCorners) {
 
 TEST_F(ToolbarE2e, PenBodyThenADrawAndAGreenChoiceInItsDropDown) {
     ClickAt(QPoint(48 + 18, 21)); // the pen button's body
+    // The drag waits a moment for the program to take the pen: sent at once, its press can
+    // reach the window beneath while the overlay still lets the pointer through (seen at a
+    // scale of 2 on a loaded machine).
+    WaitFor([] { return false; }, 300);
     Drag({300, 400}, {700, 400});
     EXPECT_TRUE(ScreenShows({500, 400}, [](QRgb p) { return ColourNear(p, kPenRed, 2); }));
     ChooseFromDropDown(QPoint(48 + 36 + 8, 21), 2); // Black, Blue, Green
