@@ -376,8 +376,14 @@ void CMainWindow::OnRButtonDown(const QPoint& point) {
         return;
     }
     const QPoint at = display->OverlayRect().topLeft() + point;
-    if (const CommandId chosen = m_dialogs.TrackPopupMenu(this, *popup, at))
+    const int menuTool = tool;
+    if (const CommandId chosen = m_dialogs.TrackPopupMenu(this, *popup, at)) {
         OnCommand(chosen);
+        // A value from the menu of a tool that draws with another's values (a shape with the
+        // pen's) keeps that tool.
+        if (tool != menuTool && m_tools->At(tool).MenuCaption() == caption)
+            ChooseTool(menuTool);
+    }
 }
 
 void CMainWindow::keyPressEvent(QKeyEvent* event) {

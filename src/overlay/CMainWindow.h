@@ -326,6 +326,7 @@ private:
     const CToolValues& Values() const override { return m_values; }
     QRect OverlayRect() const override { return display->OverlayRect(); }
     bool IsDesktopScene() const override { return desktopScene != 0; }
+    CHeldKeys HeldKeys() const override { return m_displayServer.HeldKeys(); }
     ARGB BackgroundColour() const override { return backgroundColour; }
     void RegionSelected(const QRect& region) override;
     void OnSetCursor() { setCursor(CurrentTool().Cursor()); }

@@ -4,13 +4,9 @@
 
 COverlayKeyAction COverlayKeys::Lookup(int key, Qt::KeyboardModifiers modifiers,
                                        quint32 nativeScanCode) {
-    // Keys 1 to 9 by their place on the keyboard, whatever the layout prints on them; 5 to 8
-    // are kept for the shapes.
-    static constexpr CommandId kDigitCommands[] = {ID_PEN, ID_MARKER, ID_ERASER, ID_MOUSE, 0,
-                                                   0,      0,         0,         ID_LASER};
-    if (const int digit = CMainRowDigits::Digit(key, nativeScanCode, modifiers);
-        digit && kDigitCommands[digit - 1])
-        return {kDigitCommands[digit - 1], false, true};
+    // Keys 1 to 9 by their place on the keyboard, whatever the layout prints on them.
+    if (const int digit = CMainRowDigits::Digit(key, nativeScanCode, modifiers))
+        return {CMainRowDigits::CommandOf(digit), false, true};
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

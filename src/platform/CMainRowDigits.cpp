@@ -1,5 +1,7 @@
 #include "CMainRowDigits.h"
 
+#include <iterator>
+
 int CMainRowDigits::Digit(int key, quint32 nativeScanCode, Qt::KeyboardModifiers modifiers) {
     if (modifiers.testFlag(Qt::KeypadModifier))
         return 0;
@@ -11,4 +13,12 @@ int CMainRowDigits::Digit(int key, quint32 nativeScanCode, Qt::KeyboardModifiers
     if (key >= Qt::Key_1 && key <= Qt::Key_9)
         return key - Qt::Key_1 + 1;
     return 0;
+}
+
+CommandId CMainRowDigits::CommandOf(int digit) {
+    static constexpr CommandId kCommands[] = {ID_PEN,  ID_MARKER, ID_ERASER,    ID_MOUSE, ID_LINE,
+                                              ID_ARROW, ID_RECTANGLE, ID_ELLIPSE, ID_LASER};
+    if (digit < 1 || digit > static_cast<int>(std::size(kCommands)))
+        return 0;
+    return kCommands[digit - 1];
 }

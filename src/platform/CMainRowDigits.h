@@ -1,7 +1,9 @@
 #pragma once
 // Keys 1 to 9 of the main keyboard row, by their place on the keyboard rather than by the
-// character the layout gives them: on AZERTY that row types "&é\"'" unshifted, yet these are
-// the keys users press for the tools. The keypad's digits do not count.
+// character the layout gives them: on AZERTY that row types "&é\"'(-è_ç" unshifted, yet these
+// are the keys users press for the tools. The keypad's digits do not count.
+#include "CommandIds.h"
+
 #include <Qt>
 #include <QtGlobal>
 
@@ -15,4 +17,7 @@ public:
     // from no keyboard (a synthesised event, a platform without key codes), and then the
     // character decides.
     static int Digit(int key, quint32 nativeScanCode, Qt::KeyboardModifiers modifiers);
+    // What a digit chooses, on the overlay and the toolbar alike: pen, marker, eraser, pointer
+    // mode, line, arrow, rectangle, ellipse; 0 for anything else.
+    static CommandId CommandOf(int digit);
 };

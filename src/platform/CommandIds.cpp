@@ -70,6 +70,10 @@ const std::vector<CommandInfo>& AllCommands() {
         {ID_TEXT_YELLOW, "Yellow"},
         {ID_UNDO, "Undo"},
         {ID_REDO, "Redo"},
+        {ID_LINE, "Line"},
+        {ID_ARROW, "Arrow"},
+        {ID_RECTANGLE, "Rectangle"},
+        {ID_ELLIPSE, "Ellipse"},
         {ID_LASER, "Laser Pointer"},
         {ID_SAVE_PAGES, "Save Pages..."},
     };

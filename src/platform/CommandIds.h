@@ -76,9 +76,14 @@ enum : CommandId {
     // Not in the menu tables: reached by keys, the toolbar's keys and the command line.
     ID_UNDO = 32870,
     ID_REDO = 32871,
+    // The shape tools, in the order of their tool numbers; also the shapes drop-down's items.
+    ID_LINE = 32880,
+    ID_ARROW = 32881,
+    ID_RECTANGLE = 32882,
+    ID_ELLIPSE = 32883,
     // The presenter's tools, apart from the values next to the ones above.
-    ID_LASER = 32880,
-    ID_SAVE_PAGES = 32881,
+    ID_LASER = 32884,
+    ID_SAVE_PAGES = 32885,
 };
 
 struct CommandInfo {

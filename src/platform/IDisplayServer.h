@@ -3,6 +3,8 @@
 // manager's presence, the stacking order of top-level windows, window shapes and a way to wait
 // until a change has reached the screen. The X11 implementation lives in x11/, a scripted one
 // for tests in fake/.
+#include "CHeldKeys.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -48,4 +50,7 @@ public:
     // passes the pointer through. A server that applies input shapes at once has nothing to
     // do.
     virtual void PointerPassesThrough(WId /*window*/, bool /*passes*/) {}
+    // Shift, Ctrl and Tab as the keyboard holds them now, whichever window has it (none known:
+    // none held).
+    virtual CHeldKeys HeldKeys() const { return {}; }
 };

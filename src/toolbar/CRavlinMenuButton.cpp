@@ -25,6 +25,14 @@ void CRavlinMenuButton::CheckItem(CommandId id) {
         item.checked = !item.separator && item.id == id;
 }
 
+CommandId CRavlinMenuButton::CheckedItem() const {
+    if (m_menu)
+        for (const CMenuItem& item : m_menu->items)
+            if (item.checked && !item.separator)
+                return item.id;
+    return 0;
+}
+
 void CRavlinMenuButton::SetArrowAtBottom(bool atBottom) {
     arrowAtBottom = atBottom;
     update();

@@ -38,6 +38,8 @@ public:
     // The command chosen in the last popup; 0 after a dismissed popup or a click on the body.
     // It keeps its value until the next press on the button.
     CommandId MenuResult() const { return m_nMenuResult; }
+    // The item that carries the check mark, or 0.
+    CommandId CheckedItem() const;
     bool IsMenuActive() const { return m_bMenuIsActive; }
 
     // The part of the client rectangle where a press opens the popup.

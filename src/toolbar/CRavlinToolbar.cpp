@@ -401,12 +401,10 @@ void CRavlinToolbar::mouseReleaseEvent(QMouseEvent*) {
 void CRavlinToolbar::keyPressEvent(QKeyEvent* event) {
     // The overlay's keys (COverlayKeys), but for Ctrl+C and Backspace, so that a click on the
     // toolbar does not take them away; undo and redo included. Keys 1 to 9 go by their place
-    // on the keyboard, whatever the layout prints on them (9: the laser).
-    static constexpr CommandId kDigitCommands[] = {ID_PEN, ID_MARKER, ID_ERASER, ID_MOUSE, 0,
-                                                   0,      0,         0,         ID_LASER};
+    // on the keyboard, whatever the layout prints on them.
     const int digit =
         CMainRowDigits::Digit(event->key(), event->nativeScanCode(), event->modifiers());
-    CommandId command = digit ? kDigitCommands[digit - 1] : 0;
+    CommandId command = CMainRowDigits::CommandOf(digit);
     switch (digit ? 0 : event->key()) {
     case Qt::Key_Left:
         command = ID_PREVIOUS_PAGE;
@@ -468,7 +466,13 @@ void CRavlinToolbar::OnButtonClicked(int controlId) {
     if (action->dropDown) {
         auto* menu = dynamic_cast<CRavlinMenuButton*>(FindButton(action->dropDown));
         if (menu && menu->MenuResult() != 0) {
+            if (action->bodyRepeatsChoice)
+                menu->CheckItem(menu->MenuResult());
             m_owner.SendCommand(menu->MenuResult());
+            return;
+        }
+        if (menu && action->bodyRepeatsChoice && menu->CheckedItem()) {
+            m_owner.SendCommand(menu->CheckedItem());
             return;
         }
     }

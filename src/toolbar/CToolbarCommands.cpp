@@ -40,6 +40,8 @@ std::optional<CToolbarAction> CToolbarCommands::ForControl(int id) {
         return CToolbarAction{true, "webcam", ID_WEBCAM, false};
     case 1016:
         return CToolbarAction{false, "text", ID_TEXT, false};
+    case 1021:
+        return CToolbarAction{true, "shapes", ID_LINE, false, true};
     case 1030:
         return CToolbarAction{true, nullptr, ID_LASER, false};
     default:

@@ -12,6 +12,8 @@ struct CToolbarAction {
     const char* dropDown = nullptr; // the button whose popup choice is sent instead, if any
     CommandId command = 0;          // sent when no popup choice is pending
     bool hideToolbar = false;       // 1013: the toolbar slides away instead
+    // A choice in the drop-down gets its check mark, and a click on the body repeats it.
+    bool bodyRepeatsChoice = false;
 };
 
 class CToolbarCommands {

@@ -13,6 +13,32 @@ protected:
     void Key(const QString& keys) { Xdotool({"key", keys}); }
 };
 
+TEST_F(DrawingE2e, ShiftDragWithThePenAlongAWavyPathDrawsAStraightLine) {
+    ASSERT_TRUE(ChangesPointerShape({500, 300}, [this] { Key("alt+shift+p"); }));
+    QStringList args{"mousemove", "200", "300", "keydown", "shift", "mousedown", "1"};
+    for (int i = 1; i <= 12; ++i)
+        args << "sleep"
+             << "0.03"
+             << "mousemove" << QString::number(200 + 50 * i)
+             << QString::number(i == 12 ? 300 : 300 + (i % 2 ? 60 : -60));
+    args << "sleep"
+         << "0.05"
+         << "mouseup"
+         << "1"
+         << "keyup"
+         << "shift";
+    Xdotool(args);
+    QRgb seen = 0;
+    for (int x : {220, 500, 780})
+        EXPECT_TRUE(ScreenShows(
+            {x, 300}, [](QRgb p) { return ColourNear(p, kPenRed, 2); }, &seen))
+            << x << " " << ColourText(seen).toStdString();
+    for (const QPoint wave : {QPoint(250, 360), QPoint(500, 240)})
+        EXPECT_TRUE(ScreenShows(
+            wave, [](QRgb p) { return ColourNear(p, CWitnessWindow::kColour, 2); }, &seen))
+            << "nothing where the pointer wavered " << ColourText(seen).toStdString();
+}
+
 TEST_F(DrawingE2e, PenMarkerEraserAndBackToPointerMode) {
     QRgb seen = 0;
     // The drag waits until the program has taken the pen: sent at once, it would reach whatever

@@ -195,7 +195,7 @@ TEST_F(RecordingE2e, Mp4AndWebMWithTheRecordedTimeBesideTheStopButton) {
         recorded.start();
         // The dot: right of the stop button, which takes the record button's place. It blinks:
         // screenshots at an uneven pace see it lit and out.
-        const QPoint dot = recording.topLeft() + QPoint(616, 21) * scale;
+        const QPoint dot = recording.topLeft() + QPoint(720, 21) * scale;
         bool lit = false, out = false;
         for (int i = 0; i < 20 && !(lit && out); ++i) {
             const QRgb p = g_session->Screenshot().pixel(dot);

@@ -85,6 +85,10 @@ TEST_F(ToolbarE2e, AppearsAtTheTopCentreWithItsSkinAndSeeThroughCorners) {
 
 TEST_F(ToolbarE2e, PenBodyThenADrawAndAGreenChoiceInItsDropDown) {
     ClickAt(QPoint(48 + 18, 21)); // the pen button's body
+    // The drag waits a moment for the program to take the pen: sent at once, its press can
+    // reach the window beneath while the overlay still lets the pointer through (seen at a
+    // scale of 2 on a loaded machine).
+    WaitFor([] { return false; }, 300);
     Drag({300, 400}, {700, 400});
     EXPECT_TRUE(ScreenShows({500, 400}, [](QRgb p) { return ColourNear(p, kPenRed, 2); }));
     ChooseFromDropDown(QPoint(48 + 36 + 8, 21), 2); // Black, Blue, Green
@@ -92,17 +96,56 @@ TEST_F(ToolbarE2e, PenBodyThenADrawAndAGreenChoiceInItsDropDown) {
     EXPECT_TRUE(ScreenShows({500, 500}, [](QRgb p) { return ColourNear(p, kGreenPen, 2); }));
 }
 
+TEST_F(ToolbarE2e, ArrowsFromTheShapesDropDownAndTheCommandLineAndCtrlZTakesThemAway) {
+    const int s = ProgramScale();
+    // A point inside the head beside the shaft, for an arrow drawn rightwards to `tip`: the pen
+    // is 5 wide, the head 25 long and 25 broad.
+    auto head = [s](QPoint tip) { return tip + QPoint(-20 * s, 6 * s); };
+    auto red = [](QRgb p) { return ColourNear(p, kPenRed, 2); };
+    auto bare = [](QRgb p) { return ColourNear(p, CWitnessWindow::kColour, 2); };
+    ChooseFromDropDown(QPoint(256 + 36 + 8, 21), 1); // Line, Arrow
+    Drag({300, 400}, {700, 400});
+    EXPECT_TRUE(ScreenShows({500, 400}, red)) << "the shaft";
+    EXPECT_TRUE(ScreenShows(head({700, 400}), red)) << "the head";
+    Xdotool({"key", "ctrl+z"});
+    EXPECT_TRUE(ScreenShows(head({700, 400}), bare)) << "undone";
+    EXPECT_TRUE(ScreenShows({500, 400}, bare));
+
+    // The command line, from pointer mode: the drag waits until the program has the arrow.
+    ClickAt(QPoint(12 + 18, 21)); // the pointer
+    ASSERT_TRUE(ChangesPointerShape({500, 300}, [&] { ravlin.RunCommand("arrow"); }));
+    Drag({300, 500}, {700, 500});
+    EXPECT_TRUE(ScreenShows(head({700, 500}), red)) << "the head";
+    Xdotool({"key", "ctrl+z"});
+    EXPECT_TRUE(ScreenShows(head({700, 500}), bare)) << "undone";
+}
+
+TEST_F(ToolbarE2e, TabHeldWithThePenDrawsAnEllipseAfterAClickOnTheToolbar) {
+    ClickAt(QPoint(48 + 18, 21)); // the pen; the toolbar keeps the keyboard
+    ClickAt(QPoint(6, 21));
+    WaitFor([] { return false; }, 300);
+    Xdotool({"keydown", "Tab"});
+    Drag({300, 300}, {500, 400});
+    Xdotool({"keyup", "Tab"});
+    auto red = [](QRgb p) { return ColourNear(p, kPenRed, 2); };
+    EXPECT_TRUE(ScreenShows({400, 300}, red)) << "the top of the ellipse";
+    EXPECT_TRUE(ScreenShows({300, 350}, red)) << "its left end";
+    EXPECT_TRUE(ScreenShows({400, 350}, [](QRgb p) {
+        return ColourNear(p, CWitnessWindow::kColour, 2);
+    })) << "an outline only";
+}
+
 TEST_F(ToolbarE2e, BlackboardFromTheSceneDropDownKeepsTheInk) {
     ClickAt(QPoint(48 + 18, 21));
     Drag({300, 400}, {700, 400});
-    ChooseFromDropDown(QPoint(352 + 36 + 8, 21), 2); // Desktop, Whiteboard, Blackboard
+    ChooseFromDropDown(QPoint(404 + 36 + 8, 21), 2); // Desktop, Whiteboard, Blackboard
     EXPECT_TRUE(ScreenShows({500, 600}, [](QRgb p) { return ColourNear(p, 0xFF000000, 2); }));
     EXPECT_TRUE(ScreenShows({500, 400}, [](QRgb p) { return ColourNear(p, kPenRed, 2); }));
 }
 
 TEST_F(ToolbarE2e, HidesToATabAtTheNearerEdgeAndComesBackToTheSamePlace) {
     const QRect home = Geometry();
-    ClickAt(QPoint(768 + 18, 21)); // hide
+    ClickAt(QPoint(820 + 18, 21)); // hide
     ASSERT_TRUE(WaitFor([&] { return Geometry().width() == 24 * ProgramScale(); }));
     const QRect tab = Geometry();
     EXPECT_EQ(tab.top(), home.top());
@@ -133,7 +176,7 @@ TEST_F(ToolbarE2e, ADraggedToolbarComesBackFromItsTabToWhereItWasDragged) {
 
 TEST_F(ToolbarE2e, ItsOwnKeysWorkOnceAClickGaveItTheKeyboardAndShiftEscEndsAtOnce) {
     const QRect r = Geometry();
-    const QRect counter(r.left() + 440 * ProgramScale(), r.top() + 8 * ProgramScale(),
+    const QRect counter(r.left() + 492 * ProgramScale(), r.top() + 8 * ProgramScale(),
                         48 * ProgramScale(), 26 * ProgramScale());
     auto counterPicture = [&] { return g_session->Screenshot().copy(counter); };
     const QImage onePage = counterPicture();
@@ -154,19 +197,19 @@ TEST_F(ToolbarE2e, ItsOwnKeysWorkOnceAClickGaveItTheKeyboardAndShiftEscEndsAtOnc
 
 TEST_F(ToolbarE2e, PageCounterFollowsThePages) {
     const QRect r = Geometry();
-    const QRect counter(r.left() + 440 * ProgramScale(), r.top() + 8 * ProgramScale(),
+    const QRect counter(r.left() + 492 * ProgramScale(), r.top() + 8 * ProgramScale(),
                         48 * ProgramScale(), 26 * ProgramScale());
     auto counterPicture = [&] { return g_session->Screenshot().copy(counter); };
     const QImage onePage = counterPicture();
-    ClickAt(QPoint(524 + 18, 21)); // new page: 2 / 2
+    ClickAt(QPoint(576 + 18, 21)); // new page: 2 / 2
     EXPECT_TRUE(WaitFor([&] { return counterPicture() != onePage; }));
     const QImage twoPages = counterPicture();
-    ClickAt(QPoint(404 + 18, 21)); // previous: 1 / 2
+    ClickAt(QPoint(456 + 18, 21)); // previous: 1 / 2
     EXPECT_TRUE(WaitFor([&] {
         const QImage now = counterPicture();
         return now != twoPages && now != onePage;
     }));
-    ClickAt(QPoint(488 + 18, 21)); // next: 2 / 2
+    ClickAt(QPoint(540 + 18, 21)); // next: 2 / 2
     EXPECT_TRUE(WaitFor([&] { return counterPicture() == twoPages; }));
 }
 
@@ -218,7 +261,7 @@ TEST_F(ToolbarE2e, VerticalAndInactiveLooksShowTheirSkins) {
 
 TEST_F(ToolbarE2e, PopupAndTextBubbleStayAboveTheOverlayOnABoardAfterARestack) {
     ClickAt(QPoint(48 + 18, 21));                    // the pen
-    ChooseFromDropDown(QPoint(352 + 36 + 8, 21), 2); // the blackboard
+    ChooseFromDropDown(QPoint(404 + 36 + 8, 21), 2); // the blackboard
     ASSERT_TRUE(ScreenShows({500, 600}, [](QRgb p) { return ColourNear(p, 0xFF000000, 2); }));
     const QString witnessId = FindWindows("^RavlinWitness$").value(0);
     const QString overlayId = QString::number(overlay);

@@ -99,6 +99,18 @@ QRect CCanvas::StrokePath(const CPen& pen, const CGraphicsPath& path, ECompositi
     });
 }
 
+QRect CCanvas::FillArea(const QPainterPath& area, ARGB colour) {
+    if (area.isEmpty())
+        return QRect();
+    // The antialiased rim reaches into the pixels the area's edge passes through.
+    return Write(area.boundingRect().adjusted(-1, -1, 1, 1), [&](QImage& page) {
+        CGraphics graphics(&page);
+        graphics.SetCompositingMode(ECompositingMode::SourceOver);
+        graphics.SetSmoothingMode(ESmoothingMode::AntiAlias);
+        graphics.Painter().fillPath(area, QColor::fromRgba(colour));
+    });
+}
+
 QRect CCanvas::DrawString(const QString& text, const CFont& font, const QRectF& layout,
                           const CStringFormat& format, ARGB colour) {
     _PageContext* page = Page();

@@ -10,6 +10,7 @@
 #include "GraphicsTypes.h"
 #include "_PageContext.h"
 
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -45,6 +46,9 @@ public:
                             const std::vector<QPoint>& points);
     // Lines along the path with hard edges, blended or copied (the marker, the eraser).
     QRect StrokePath(const CPen& pen, const CGraphicsPath& path, ECompositingMode mode);
+    // An area filled in one go, antialiased and blended (the shapes' outlines): a translucent
+    // colour tints each pixel once however the area folds over itself.
+    QRect FillArea(const QPainterPath& area, ARGB colour);
     // Text laid out as CGraphics::DrawString lays it out, antialiased and blended.
     QRect DrawString(const QString& text, const CFont& font, const QRectF& layout,
                      const CStringFormat& format, ARGB colour);

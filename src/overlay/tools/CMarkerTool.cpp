@@ -37,3 +37,9 @@ void CMarkerTool::StrokeEnded() {
         RefreshPaint(m_strokeBox);
     m_strokeBox = QRect();
 }
+
+void CMarkerTool::ShapeEnded(const QRect& box) {
+    // As after a stroke: the next stroke over the shape adds its own tint, never takes it away.
+    if (!box.isEmpty())
+        RefreshPaint(box);
+}

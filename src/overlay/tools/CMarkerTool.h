@@ -19,7 +19,9 @@ public:
 
 protected:
     void DrawSegment(const std::vector<QPoint>& points) override;
+    std::optional<CShapeTool::EInk> ShapeInk() const override { return CShapeTool::EInk::Marker; }
     void StrokeEnded() override;
+    void ShapeEnded(const QRect& box) override;
 
 private:
     // The paint made again from the page within `box` (overlay coordinates), or everywhere.

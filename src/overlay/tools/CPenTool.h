@@ -10,4 +10,5 @@ public:
 
 protected:
     void DrawSegment(const std::vector<QPoint>& points) override;
+    std::optional<CShapeTool::EInk> ShapeInk() const override { return CShapeTool::EInk::Pen; }
 };

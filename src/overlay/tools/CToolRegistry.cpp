@@ -5,22 +5,8 @@
 #include "CMarkerTool.h"
 #include "CPenTool.h"
 #include "CRegionTool.h"
+#include "CShapeTool.h"
 #include "CTextTool.h"
-
-namespace {
-// A number no tool has taken yet: it draws nothing and never ticks.
-class CUnusedTool : public ITool {
-public:
-    bool WritesPage() const override { return false; }
-    void Press(const QPoint&) override {}
-    void Move(const QPoint&) override {}
-    void Release(const QPoint&) override {}
-    void Cancel() override {}
-    bool WantsTicks() const override { return false; }
-    void Tick(std::uint32_t) override {}
-    QCursor Cursor() override { return QCursor(Qt::ArrowCursor); }
-};
-} // namespace
 
 CToolRegistry::CToolRegistry(IToolHost& host, QRect& clipRegion, CTextWindow& textWindow,
                              IDisplayServer& displayServer) {
@@ -34,8 +20,9 @@ CToolRegistry::CToolRegistry(IToolHost& host, QRect& clipRegion, CTextWindow& te
     m_tools.push_back(std::make_unique<CEraserTool>(host));
     m_tools.push_back(std::make_unique<CRegionTool>(host, clipRegion));
     m_tools.push_back(std::move(text));
-    while (Count() < kLaser)
-        m_tools.push_back(std::make_unique<CUnusedTool>());
+    for (const auto shape : {CShapeTool::EShape::Line, CShapeTool::EShape::Arrow,
+                             CShapeTool::EShape::Rectangle, CShapeTool::EShape::Ellipse})
+        m_tools.push_back(CShapeTool::Make(shape, host, CShapeTool::EInk::Pen, true));
     auto laser = std::make_unique<CLaserTool>(host);
     m_laser = laser.get();
     m_tools.push_back(std::move(laser));

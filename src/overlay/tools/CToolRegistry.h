@@ -22,7 +22,11 @@ public:
     static constexpr int kEraser = 2;
     static constexpr int kRegion = 3;
     static constexpr int kText = 4;
-    // 5 to 8 are kept for the shapes.
+    // The shapes, drawn with the pen's colour and width.
+    static constexpr int kLine = 5;
+    static constexpr int kArrow = 6;
+    static constexpr int kRectangle = 7;
+    static constexpr int kEllipse = 8;
     static constexpr int kLaser = 9;
 
     CToolRegistry(IToolHost& host, QRect& clipRegion, CTextWindow& textWindow,

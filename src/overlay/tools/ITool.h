@@ -5,7 +5,8 @@
 // and presents whatever changed after each call, so a tool never touches the window.
 //
 // A tool is chosen by its number (the overlay's `tool`): 0 pen, 1 marker, 2 eraser, 3 region
-// selection, 4 text; new tools take new numbers in the tool registry.
+// selection, 4 text, 5 line, 6 arrow, 7 rectangle, 8 ellipse; new tools take new numbers in the
+// tool registry.
 #include <QCursor>
 #include <QPoint>
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
 // What the tools need of the overlay: the page to write to, the values to draw with, the layer
 // to preview on, and the scene the page is shown over.
+#include "CHeldKeys.h"
 #include "GraphicsTypes.h"
 
 #include <QRect>
@@ -19,6 +20,8 @@ public:
     // The desktop shows through (true), or a board of BackgroundColour covers it.
     virtual bool IsDesktopScene() const = 0;
     virtual ARGB BackgroundColour() const = 0;
+    // Shift, Ctrl and Tab as the keyboard holds them now, whichever window has it.
+    virtual CHeldKeys HeldKeys() const { return {}; }
     // The region selection ended with `region` (normalised, overlay coordinates).
     virtual void RegionSelected(const QRect& region) = 0;
     // Whether a compositing manager blends the overlay's translucent pixels with the desktop;

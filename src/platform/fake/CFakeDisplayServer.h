@@ -38,6 +38,11 @@ public:
         return image;
     }
 
+    CHeldKeys HeldKeys() const override {
+        ++heldKeysReads;
+        return heldKeys;
+    }
+
     // Test side.
     void SetCompositing(bool on) {
         compositing = on;
@@ -57,6 +62,8 @@ public:
     size_t mostRequestBytes = 65535 * 4;
     std::vector<size_t> shapeRequestBytes; // the requests the last shape took
 
+    CHeldKeys heldKeys;
+    mutable int heldKeysReads = 0;
     int syncCalls = 0;
     int flushCalls = 0;
     WId focusedWindow = 0;

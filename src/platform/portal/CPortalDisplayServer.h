@@ -32,6 +32,8 @@ public:
     QImage GrabScreen(const QRect& rect) override;
     QString GrabError() const override { return m_grabError; }
     void PointerPassesThrough(WId window, bool passes) override;
+    // XWayland's keyboard: what it knows while one of our windows has the keyboard.
+    CHeldKeys HeldKeys() const override { return m_x11->HeldKeys(); }
 
     // The part of the desktop's picture that shows `rect`, a rectangle of the X screen
     // `screenSize` (device pixels): the picture may have another resolution than XWayland's

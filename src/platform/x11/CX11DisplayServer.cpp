@@ -11,7 +11,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <xcb/shape.h>
+#include <xcb/xcb_keysyms.h>
 #include <xcb/xfixes.h>
+
+#define XK_MISCELLANY
+#include <X11/keysymdef.h>
 
 namespace {
 // How long a compositing manager gets to repaint after a change before a grab (a few frames).
@@ -421,4 +425,43 @@ void CX11DisplayServer::ShowRepickPixel(xcb_window_t below, bool show) {
     xcb_configure_window(m_qtConnection, m_repickPixel,
                          XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking);
     xcb_map_window(m_qtConnection, m_repickPixel);
+}
+
+CHeldKeys CX11DisplayServer::HeldKeys() const {
+    CHeldKeys held;
+    if (!m_qtConnection)
+        return held;
+    if (!m_heldKeyCodesRead) {
+        m_heldKeyCodesRead = true;
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_qtConnection);
+        auto codesOf = [&](std::initializer_list<xcb_keysym_t> keysyms) {
+            std::vector<xcb_keycode_t> codes;
+            for (const xcb_keysym_t keysym : keysyms) {
+                XcbReply<xcb_keycode_t> found(symbols ? xcb_key_symbols_get_keycode(symbols, keysym)
+                                                      : nullptr);
+                for (const xcb_keycode_t* code = found.get(); code && *code != XCB_NO_SYMBOL;
+                     ++code)
+                    codes.push_back(*code);
+            }
+            return codes;
+        };
+        m_shiftCodes = codesOf({XK_Shift_L, XK_Shift_R});
+        m_controlCodes = codesOf({XK_Control_L, XK_Control_R});
+        m_tabCodes = codesOf({XK_Tab});
+        if (symbols)
+            xcb_key_symbols_free(symbols);
+    }
+    const XcbReply<xcb_query_keymap_reply_t> map(
+        xcb_query_keymap_reply(m_qtConnection, xcb_query_keymap(m_qtConnection), nullptr));
+    if (!map)
+        return held;
+    auto anyDown = [&](const std::vector<xcb_keycode_t>& codes) {
+        return std::any_of(codes.begin(), codes.end(), [&](xcb_keycode_t code) {
+            return (map->keys[code / 8] & (1u << (code % 8))) != 0;
+        });
+    };
+    held.shift = anyDown(m_shiftCodes);
+    held.control = anyDown(m_controlCodes);
+    held.tab = anyDown(m_tabCodes);
+    return held;
 }

@@ -29,6 +29,8 @@ public:
     QImage GrabScreen(const QRect& rect) override;
     // Off by default: on a plain X server an input shape counts at once.
     void PointerPassesThrough(WId window, bool passes) override;
+    // From the server's key map: a key held counts whichever window has the keyboard.
+    CHeldKeys HeldKeys() const override;
     // Under XWayland, GNOME Shell 43 may go on sending the pointer where it went before a
     // window's input shape changed: it forgets an emptied input shape when the window is
     // restacked or repainted after it, and it does not look again at what is under a pointer
@@ -81,6 +83,9 @@ private:
     QTimer* m_passThroughTimer = nullptr;
     xcb_window_t m_repickPixel = 0;
     xcb_colormap_t m_repickColormap = 0;
+    // The key codes of Shift, Ctrl and Tab (left and right), looked up at the first reading.
+    mutable std::vector<xcb_keycode_t> m_shiftCodes, m_controlCodes, m_tabCodes;
+    mutable bool m_heldKeyCodesRead = false;
     std::function<void(bool)> m_onCompositing;
     std::function<void()> m_onStacking;
 };

@@ -23,13 +23,15 @@ TEST(CommandIds, MenuTextsAreThoseOfTheMenus) {
         {ID_PREFERENCES, "Preferences..."},
         {ID_UNDO, "Undo"},
         {ID_REDO, "Redo"},
+        {ID_LINE, "Line"},
+        {ID_ELLIPSE, "Ellipse"},
         {ID_LASER, "Laser Pointer"},
         {ID_SAVE_PAGES, "Save Pages..."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandMenuText(c.id), QString::fromLatin1(c.text)) << c.id;
     EXPECT_EQ(CommandMenuText(32772), QString());
-    EXPECT_EQ(AllCommands().size(), 67u);
+    EXPECT_EQ(AllCommands().size(), 71u);
     for (size_t i = 1; i < AllCommands().size(); ++i)
         EXPECT_LT(AllCommands()[i - 1].id, AllCommands()[i].id);
 }

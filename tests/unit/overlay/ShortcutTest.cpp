@@ -157,7 +157,10 @@ TEST_F(ShortcutTest, KeysOneToFourFollowTheKeyboardRowNotTheCharacter) {
         {Qt::Key_Apostrophe, 13, {}, {ID_MOUSE}},     // "'"
         {Qt::Key_1, 10, Qt::ShiftModifier, {ID_PEN}}, // AZERTY's shifted digit
         {Qt::Key_2, 11, {}, {ID_MARKER}},             // QWERTY
-        {Qt::Key_ParenLeft, 14, {}, {}},              // the 5 key: no tool yet
+        {Qt::Key_ParenLeft, 14, {}, {ID_LINE}},       // "(" on the 5 key
+        {Qt::Key_Minus, 15, {}, {ID_ARROW}},          // "-" on the 6 key
+        {Qt::Key_Egrave, 16, {}, {ID_RECTANGLE}},     // "è" on the 7 key
+        {Qt::Key_Underscore, 17, {}, {ID_ELLIPSE}},   // "_" on the 8 key
         {Qt::Key_Ccedilla, 18, {}, {ID_LASER}},       // "ç" on the 9 key
         {Qt::Key_9, 0, {}, {ID_LASER}},               // no key code: the character
         {Qt::Key_Agrave, 19, {}, {}},                 // the 0 key

@@ -28,6 +28,10 @@ TEST_F(ToolStateTest, EachCommandSetsItsToolAndValueAndEndsPointerMode) {
         {ID_MARKER, {1, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_ERASER, {2, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_TEXT, {4, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
+        {ID_LINE, {5, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
+        {ID_ARROW, {6, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
+        {ID_RECTANGLE, {7, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
+        {ID_ELLIPSE, {8, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_LASER, {9, 0xFFFF0000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_PEN_BLACK, {0, 0xFF000000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
         {ID_PEN_GREEN, {0, 0xFF008000, 5.0f, 0x8FFFFF00, 40, 0xFF0000FF, 36}},
@@ -124,7 +128,7 @@ TEST(MenuResource, PopupsAreFoundByTheirExactCaption) {
     for (const CMenuPopup& popup : menu.Popups())
         captions << popup.caption;
     EXPECT_EQ(captions, (QStringList{"pen", "marker", "eraser", "clear", "save", "record", "webcam",
-                                     "text", "scene"}));
+                                     "text", "shapes", "scene"}));
     const CMenuPopup* pen = menu.FindPopupByCaption("pen");
     ASSERT_NE(pen, nullptr);
     ASSERT_EQ(pen->items.size(), 11u);
@@ -138,6 +142,40 @@ TEST(MenuResource, PopupsAreFoundByTheirExactCaption) {
     EXPECT_TRUE(record->items[0].checked);
     EXPECT_FALSE(record->items[1].checked);
     EXPECT_TRUE(CMenuResource::FromJson("not json").Popups().empty());
+}
+TEST_F(ToolStateTest, AShapeToolTakesThePensMenuAndKeepsItsToolWhenAValueIsChosenThere) {
+    overlay->OnCommand(ID_ARROW);
+    dialogs.popupChoice = ID_PEN_GREEN;
+    overlay->OnRButtonDown(QPoint(50, 50));
+    EXPECT_EQ(dialogs.popups.value(0), QStringLiteral("pen"));
+    EXPECT_EQ(overlay->tool, CToolRegistry::kArrow) << "the arrow stays the tool";
+    EXPECT_EQ(overlay->Values().penColour, 0xFF008000u);
+    // From the toolbar or the command line, a pen value still chooses the pen.
+    overlay->OnCommand(ID_PEN_THICK);
+    EXPECT_EQ(overlay->tool, CToolRegistry::kPen);
+}
+
+TEST_F(ToolStateTest, AShapeDrawnThroughTheOverlayIsOneUndoStepAndEscThrowsTheRubberBandAway) {
+    overlay->OnCommand(ID_RECTANGLE);
+    const QImage before = overlay->CurrentPage()->bitmap.copy();
+    overlay->OnLButtonDown(QPoint(100, 100));
+    overlay->OnMouseMove(QPoint(300, 200));
+    overlay->OnTimer(CMainWindow::kStrokeTimerId);
+    const QRgb corner = qUnpremultiply(overlay->Surface().pixel(300, 200));
+    EXPECT_EQ(corner, 0xFFFF0000u) << "the rubber band shows";
+    EXPECT_EQ(overlay->CurrentPage()->bitmap, before) << "but is not on the page";
+    overlay->OnKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(qAlpha(overlay->Surface().pixel(300, 200)), 1) << "Esc took it away";
+    overlay->OnLButtonUp(QPoint(300, 200));
+    EXPECT_FALSE(overlay->IsStrokeTimerRunning());
+    EXPECT_EQ(overlay->CurrentPage()->bitmap, before);
+
+    overlay->OnLButtonDown(QPoint(100, 100));
+    overlay->OnMouseMove(QPoint(300, 200));
+    overlay->OnLButtonUp(QPoint(300, 200));
+    EXPECT_EQ(qUnpremultiply(overlay->CurrentPage()->bitmap.pixel(300, 200)), 0xFFFF0000u);
+    EXPECT_TRUE(overlay->OnCommand(ID_UNDO));
+    EXPECT_EQ(overlay->CurrentPage()->bitmap, before) << "undone byte for byte";
 }
 } // namespace
 

@@ -8,9 +8,11 @@
 #include "CPenTool.h"
 #include "CPreviewLayer.h"
 #include "CRegionTool.h"
+#include "CShapeTool.h"
 #include "CStringFormat.h"
 #include "CToolValues.h"
 #include "CUndoHistory.h"
+#include "ToolTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +20,9 @@
 #include <functional>
 
 namespace {
-constexpr QSize kSize(200, 120);
-
-// A page, its undo history and a preview layer: all a tool needs.
-class CHost : public IToolHost {
-public:
-    explicit CHost(qreal ratio = 1.0) {
-        pages.push_back(std::make_unique<_PageContext>(kSize, ratio));
-        previews.Resize(kSize, ratio);
-        undo.SetChecking(true);
-    }
-    CCanvas& Canvas() override { return canvas; }
-    CPreviewLayer& Previews() override { return previews; }
-    const CToolValues& Values() const override { return values; }
-    QRect OverlayRect() const override { return QRect(QPoint(0, 0), kSize); }
-    bool IsDesktopScene() const override { return true; }
-    ARGB BackgroundColour() const override { return 0x01FFFFFF; }
-    void RegionSelected(const QRect& r) override { selected = r; }
-
-    QImage& Page() { return pages.front()->bitmap; }
-    size_t Steps() const { return pages.front()->history.undo.size(); }
-
-    CToolValues values;
-    CUndoHistory undo;
-    CCanvas::Pages pages;
-    size_t current = 0;
-    CCanvas canvas{undo, pages, current};
-    CPreviewLayer previews;
-    QRect selected;
-};
+std::unique_ptr<ITool> Shape(CHost& host, CShapeTool::EShape shape) {
+    return CShapeTool::Make(shape, host, CShapeTool::EInk::Pen, true);
+}
 
 bool SameBytes(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
@@ -66,7 +42,8 @@ QRect Differing(const QImage& a, const QImage& b) {
 }
 
 TEST(Tools, EachToolsDragLeavesThePageTheUndoHistoryAndThePreviewsAsItShould) {
-    // '+' a tick, 'c' a cancel before the release (a page command in the middle of the drag).
+    // '+' a tick, 'e' Esc, 'c' a cancel before the release (a page command in the middle of the
+    // drag).
     const struct {
         const char* what;
         std::function<std::unique_ptr<ITool>(CHost&)> make;
@@ -90,6 +67,39 @@ TEST(Tools, EachToolsDragLeavesThePageTheUndoHistoryAndThePreviewsAsItShould) {
         {"eraser", [](CHost& h) { return std::make_unique<CEraserTool>(h); }, "m+m+r", true, 1},
         {"region", [](CHost& h) { return std::make_unique<CRegionTool>(h, h.selected); }, "m+r",
          false, 0},
+        {"line", [](CHost& h) { return Shape(h, CShapeTool::EShape::Line); }, "m+m+r", true, 1},
+        {"arrow, released before any tick",
+         [](CHost& h) { return Shape(h, CShapeTool::EShape::Arrow); }, "mmr", true, 1},
+        {"rectangle", [](CHost& h) { return Shape(h, CShapeTool::EShape::Rectangle); }, "m+m+r",
+         true, 1},
+        {"ellipse", [](CHost& h) { return Shape(h, CShapeTool::EShape::Ellipse); }, "m+m+r", true,
+         1},
+        {"ellipse, a click", [](CHost& h) { return Shape(h, CShapeTool::EShape::Ellipse); }, "+r",
+         false, 0},
+        {"rectangle, Esc", [](CHost& h) { return Shape(h, CShapeTool::EShape::Rectangle); },
+         "m+em+r", false, 0},
+        {"line, cancelled", [](CHost& h) { return Shape(h, CShapeTool::EShape::Line); }, "m+cmr",
+         false, 0},
+        {"pen, Shift held at the press",
+         [](CHost& h) {
+             h.held.shift = true;
+             return std::make_unique<CPenTool>(h);
+         },
+         "m+m+r", true, 1},
+        {"pen, Ctrl held, Esc",
+         [](CHost& h) {
+             h.held.control = true;
+             return std::make_unique<CPenTool>(h);
+         },
+         "m+em+r", false, 0},
+        {"marker, Tab held",
+         [](CHost& h) {
+             h.held.tab = true;
+             auto marker = std::make_unique<CMarkerTool>(h);
+             marker->Resize(kSize, 1.0);
+             return marker;
+         },
+         "m+m+r", true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +123,10 @@ TEST(Tools, EachToolsDragLeavesThePageTheUndoHistoryAndThePreviewsAsItShould) {
                 if (!tool->WritesPage() && at != QPoint(20, 30)) {
                     EXPECT_FALSE(host.previews.IsEmpty()) << "the drag is previewed";
                 }
+                break;
+            case 'e':
+                EXPECT_TRUE(tool->Key(Qt::Key_Escape, Qt::NoModifier)) << "Esc is taken";
+                EXPECT_TRUE(host.previews.IsEmpty()) << "Esc takes the rubber band away";
                 break;
             case 'c':
                 tool->Cancel();

@@ -32,6 +32,7 @@ TEST(ToolbarCommands, ControlIdentifiersAndTheirCommands) {
         {1013, false, nullptr, 0, true},
         {1015, true, "webcam", ID_WEBCAM, false},
         {1016, false, "text", ID_TEXT, false},
+        {1021, true, "shapes", ID_LINE, false},
         {1030, true, nullptr, ID_LASER, false},
     };
     for (const auto& row : rows) {
@@ -42,7 +43,7 @@ TEST(ToolbarCommands, ControlIdentifiersAndTheirCommands) {
         EXPECT_EQ(action->command, row.command) << row.id;
         EXPECT_EQ(action->hideToolbar, row.hides) << row.id;
     }
-    for (int id : {0, 999, 1014, 1020, -1})
+    for (int id : {0, 999, 1014, 1020, 1022, -1})
         EXPECT_FALSE(CToolbarCommands::ForControl(id).has_value()) << id;
 }
 

@@ -46,9 +46,11 @@ TEST(ToolbarDigitKeys, FollowTheKeyboardRowNotTheCharacter) {
         {Qt::Key_Apostrophe, 13, {}, {ID_MOUSE}},
         {Qt::Key_3, 12, {}, {ID_ERASER}},
         {Qt::Key_1, 87, Qt::KeypadModifier, {}},
-        {Qt::Key_ParenLeft, 14, {}, {}},
+        {Qt::Key_ParenLeft, 14, {}, {ID_LINE}},
+        {Qt::Key_Underscore, 17, {}, {ID_ELLIPSE}},
         {Qt::Key_Ccedilla, 18, {}, {ID_LASER}},
         {Qt::Key_Agrave, 19, {}, {}},
+        {Qt::Key_7, 0, {}, {ID_RECTANGLE}},
         // No key code (a synthesised event): the character decides, the keypad still not.
         {Qt::Key_4, 0, {}, {ID_MOUSE}},
         {Qt::Key_4, 0, Qt::KeypadModifier, {}},

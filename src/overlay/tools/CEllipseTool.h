@@ -1,0 +1,11 @@
+#pragma once
+// An ellipse inside the rectangle with the two points at opposite corners.
+#include "CShapeTool.h"
+
+class CEllipseTool : public CShapeTool {
+public:
+    using CShapeTool::CShapeTool;
+    QPainterPath Outline(QPointF from, QPointF to, qreal width,
+                         const QRectF& bounds) const override;
+    QPointF Constrained(QPointF from, QPointF to) const override { return Squared(from, to); }
+};
