@@ -87,8 +87,7 @@ QRect CCanvas::StrokeSplinePiece(const CPen& pen, const std::optional<QPoint>& b
     return Write(box, [&](QImage& page) { DrawPiece(page, pen, before, points, after); });
 }
 
-QRect CCanvas::DrawSplinePiece(QImage& image, const CPen& pen,
-                               const std::optional<QPoint>& before,
+QRect CCanvas::DrawSplinePiece(QImage& image, const CPen& pen, const std::optional<QPoint>& before,
                                const std::vector<QPoint>& points,
                                const std::optional<QPoint>& after) {
     if (points.size() < 2)

@@ -41,8 +41,8 @@ void CPenTool::WriteHeldBack() {
     // The newest piece ends the spline: it reaches its last point from the one before.
     if (m_open.size() == 2) {
         const CToolValues& values = m_host.Values();
-        m_host.Canvas().StrokeSplinePiece(CPen(values.penColour, values.penWidth), m_before,
-                                          m_open, std::nullopt);
+        m_host.Canvas().StrokeSplinePiece(CPen(values.penColour, values.penWidth), m_before, m_open,
+                                          std::nullopt);
     }
     Forget();
 }

@@ -90,7 +90,8 @@ TEST(CardinalSplinePiece, PiecesWithTheirNeighboursMakeTheWholeSpline) {
             const std::optional<QPoint> after =
                 to + 1 < stroke.size() ? std::optional<QPoint>(stroke[to + 1]) : std::nullopt;
             const std::vector<QPointF> piece = CardinalSplinePieceBezierPoints(
-                before, std::vector<QPoint>(stroke.begin() + long(from), stroke.begin() + long(to) + 1),
+                before,
+                std::vector<QPoint>(stroke.begin() + long(from), stroke.begin() + long(to) + 1),
                 after);
             ASSERT_EQ(piece.size(), 3 * (to - from) + 1);
             joined.insert(joined.end(), piece.begin() + (k == 0 ? 0 : 1), piece.end());

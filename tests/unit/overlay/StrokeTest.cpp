@@ -183,8 +183,7 @@ TEST_F(StrokeTest, AQuickPenStrokeDrawnAMoveAtATimeIsOneSmoothSpline) {
         CGraphics graphics(&whole);
         graphics.SetCompositingMode(ECompositingMode::SourceOver);
         graphics.SetSmoothingMode(ESmoothingMode::AntiAlias);
-        graphics.DrawCardinalSpline(CPen(overlay->Values().penColour,
-                                         overlay->Values().penWidth),
+        graphics.DrawCardinalSpline(CPen(overlay->Values().penColour, overlay->Values().penWidth),
                                     points);
     }
     int worst = 0;
