@@ -103,15 +103,16 @@ void CGraphics::DrawCardinalSpline(const CPen& pen, const std::vector<QPoint>& p
     StrokeBezier(pen, CardinalSplineBezierPoints(points));
 }
 
-void CGraphics::DrawCardinalSplineAfter(const CPen& pen, const QPoint& before,
-                                        const std::vector<QPoint>& points) {
+void CGraphics::DrawCardinalSplinePiece(const CPen& pen, const std::optional<QPoint>& before,
+                                        const std::vector<QPoint>& points,
+                                        const std::optional<QPoint>& after) {
     if (points.size() < 2)
         return;
     if (AllOnOnePoint(points)) {
         PaintDot(pen, points.front());
         return;
     }
-    StrokeBezier(pen, CardinalSplineBezierPointsAfter(before, points));
+    StrokeBezier(pen, CardinalSplinePieceBezierPoints(before, points, after));
 }
 
 void CGraphics::StrokeBezier(const CPen& pen, const std::vector<QPointF>& bezier) {

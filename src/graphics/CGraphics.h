@@ -23,6 +23,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class CGraphics {
@@ -66,10 +67,11 @@ public:
 
     // Through every point, tension 0.5; fewer than two points draw nothing.
     void DrawCardinalSpline(const CPen& pen, const std::vector<QPoint>& points);
-    // The spline continuing one drawn before it that reached points[0] from `before`
-    // (CardinalSplineBezierPointsAfter).
-    void DrawCardinalSplineAfter(const CPen& pen, const QPoint& before,
-                                 const std::vector<QPoint>& points);
+    // The pieces through the points of the spline through `before`, the points and `after`
+    // (CardinalSplinePieceBezierPoints).
+    void DrawCardinalSplinePiece(const CPen& pen, const std::optional<QPoint>& before,
+                                 const std::vector<QPoint>& points,
+                                 const std::optional<QPoint>& after);
     void DrawPath(const CPen& pen, const CGraphicsPath& path);
     // Connected lines through the points; fewer than two points draw nothing.
     void DrawLines(const CPen& pen, const std::vector<QPoint>& points);

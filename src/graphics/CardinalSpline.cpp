@@ -19,12 +19,24 @@ std::vector<QPointF> CardinalSplineBezierPoints(const std::vector<QPoint>& point
     return result;
 }
 
-std::vector<QPointF> CardinalSplineBezierPointsAfter(const QPoint& before,
+std::vector<QPointF> CardinalSplinePieceBezierPoints(const std::optional<QPoint>& before,
                                                      const std::vector<QPoint>& points,
+                                                     const std::optional<QPoint>& after,
                                                      float tension) {
-    std::vector<QPointF> result = CardinalSplineBezierPoints(points, tension);
-    if (result.size() > 1)
-        result[1] =
-            QPointF(points.front()) + 0.3 * qreal(tension) * QPointF(points.front() - before);
+    if (points.size() < 2)
+        return CardinalSplineBezierPoints(points, tension);
+    std::vector<QPoint> all;
+    all.reserve(points.size() + 2);
+    if (before)
+        all.push_back(*before);
+    all.insert(all.end(), points.begin(), points.end());
+    if (after)
+        all.push_back(*after);
+    std::vector<QPointF> result = CardinalSplineBezierPoints(all, tension);
+    // Each neighbour's own piece (three Bézier points) goes.
+    if (after)
+        result.resize(result.size() - 3);
+    if (before)
+        result.erase(result.begin(), result.begin() + 3);
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <optional>
 #include <vector>
 
 // P0, c1, c2, P1, c1, c2, P2, ... (3n - 2 points for n points; nothing for none). The segment
@@ -13,9 +14,11 @@
 std::vector<QPointF> CardinalSplineBezierPoints(const std::vector<QPoint>& points,
                                                 float tension = 0.5f);
 
-// The same curve continuing one drawn before it, which reached P0 from `before` (its last
-// point but one): it leaves P0 the way that curve reached it, so the two meet without a corner
-// although neither knew the other's points. The first control point is P0 + s (P0 - before).
-std::vector<QPointF> CardinalSplineBezierPointsAfter(const QPoint& before,
+// The pieces between points.front() and points.back() of the spline through `before` (when
+// given), the points and `after` (when given): the neighbours only shape the tangents at the
+// ends. A spline drawn a few pieces at a time this way, each piece once the point after it is
+// known, is the whole spline, with no corner where the pieces meet.
+std::vector<QPointF> CardinalSplinePieceBezierPoints(const std::optional<QPoint>& before,
                                                      const std::vector<QPoint>& points,
+                                                     const std::optional<QPoint>& after,
                                                      float tension = 0.5f);

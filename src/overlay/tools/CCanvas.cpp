@@ -22,6 +22,13 @@ QRectF HullOf(const std::vector<QPointF>& points) {
     }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
+void DrawPiece(QImage& image, const CPen& pen, const std::optional<QPoint>& before,
+               const std::vector<QPoint>& points, const std::optional<QPoint>& after) {
+    CGraphics graphics(&image);
+    graphics.SetCompositingMode(ECompositingMode::SourceOver);
+    graphics.SetSmoothingMode(ESmoothingMode::AntiAlias);
+    graphics.DrawCardinalSplinePiece(pen, before, points, after);
+}
 } // namespace
 
 _PageContext* CCanvas::Page() const {
@@ -70,18 +77,26 @@ QRect CCanvas::StrokeSpline(const CPen& pen, const std::vector<QPoint>& points) 
     });
 }
 
-QRect CCanvas::StrokeSplineAfter(const CPen& pen, const QPoint& before,
-                                 const std::vector<QPoint>& points) {
+QRect CCanvas::StrokeSplinePiece(const CPen& pen, const std::optional<QPoint>& before,
+                                 const std::vector<QPoint>& points,
+                                 const std::optional<QPoint>& after) {
     if (points.size() < 2)
         return QRect();
     const QRectF box =
-        Widened(HullOf(CardinalSplineBezierPointsAfter(before, points)), pen.Width());
-    return Write(box, [&](QImage& page) {
-        CGraphics graphics(&page);
-        graphics.SetCompositingMode(ECompositingMode::SourceOver);
-        graphics.SetSmoothingMode(ESmoothingMode::AntiAlias);
-        graphics.DrawCardinalSplineAfter(pen, before, points);
-    });
+        Widened(HullOf(CardinalSplinePieceBezierPoints(before, points, after)), pen.Width());
+    return Write(box, [&](QImage& page) { DrawPiece(page, pen, before, points, after); });
+}
+
+QRect CCanvas::DrawSplinePiece(QImage& image, const CPen& pen, const std::optional<QPoint>& before,
+                               const std::vector<QPoint>& points,
+                               const std::optional<QPoint>& after) {
+    if (points.size() < 2)
+        return QRect();
+    const QRectF box =
+        Widened(HullOf(CardinalSplinePieceBezierPoints(before, points, after)), pen.Width());
+    DrawPiece(image, pen, before, points, after);
+    const int fringe = CUndoHistory::kFringePx;
+    return box.toAlignedRect().adjusted(-fringe, -fringe, fringe, fringe);
 }
 
 QRect CCanvas::StrokePath(const CPen& pen, const CGraphicsPath& path, ECompositingMode mode) {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CFont;
@@ -40,10 +41,17 @@ public:
     // A cardinal spline through the points, antialiased and blended (the pen). Returns the box
     // written, in overlay coordinates.
     QRect StrokeSpline(const CPen& pen, const std::vector<QPoint>& points);
-    // The same continuing the spline drawn before, which reached points[0] from `before`: the
-    // two meet without a corner.
-    QRect StrokeSplineAfter(const CPen& pen, const QPoint& before,
-                            const std::vector<QPoint>& points);
+    // The pieces through the points of the spline through `before`, the points and `after`
+    // (either may be missing: the spline's end): drawn piece by piece, as each piece's
+    // neighbours become known, the pieces make one spline without corners.
+    QRect StrokeSplinePiece(const CPen& pen, const std::optional<QPoint>& before,
+                            const std::vector<QPoint>& points, const std::optional<QPoint>& after);
+    // The same drawn on `image` (a preview) instead of the page: the box it can reach, widened
+    // by the antialiased fringe as a write's box is.
+    static QRect DrawSplinePiece(QImage& image, const CPen& pen,
+                                 const std::optional<QPoint>& before,
+                                 const std::vector<QPoint>& points,
+                                 const std::optional<QPoint>& after);
     // Lines along the path with hard edges, blended or copied (the marker, the eraser).
     QRect StrokePath(const CPen& pen, const CGraphicsPath& path, ECompositingMode mode);
     // An area filled in one go, antialiased and blended (the shapes' outlines): a translucent

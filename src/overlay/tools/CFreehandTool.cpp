@@ -3,7 +3,6 @@
 #include "CCanvas.h"
 #include "CInkStrokes.h"
 
-#include <algorithm>
 #include <utility>
 
 void CFreehandTool::Press(const QPoint& at) {
@@ -18,7 +17,7 @@ void CFreehandTool::Press(const QPoint& at) {
     m_host.Canvas().Begin();
     m_dragging = true;
     m_points.assign(1, at);
-    m_before.reset();
+    StrokeBegins();
 }
 
 void CFreehandTool::Move(const QPoint& at) {
@@ -39,13 +38,8 @@ void CFreehandTool::Tick(std::uint32_t nowMs) {
 void CFreehandTool::DrawGathered() {
     if (m_points.size() <= 1)
         return;
-    if (CInkStrokes::Moves(m_points)) {
+    if (CInkStrokes::Moves(m_points))
         DrawSegment(m_points);
-        // Where the segment came from into its end (a point repeated at the end says nothing).
-        const auto from = std::find_if(m_points.rbegin(), m_points.rend(),
-                                       [&](const QPoint& p) { return p != m_points.back(); });
-        m_before = *from; // the segment moves, so there is one
-    }
     m_points.erase(m_points.begin(), m_points.end() - 1);
 }
 
@@ -53,6 +47,7 @@ void CFreehandTool::FinishSoFar() {
     DrawGathered();
     m_points.clear();
     m_dragging = false;
+    WriteHeldBack();
     m_host.Canvas().End();
     StrokeEnded();
 }

@@ -32,11 +32,14 @@ public:
     bool Key(int key, Qt::KeyboardModifiers modifiers) override;
 
 protected:
-    // Draws one segment through `points` (two or more, going somewhere) through the canvas.
+    // A stroke begins.
+    virtual void StrokeBegins() {}
+    // Draws one segment through `points` (two or more, going somewhere; the first is the last
+    // point of the segment before, or where the stroke began) through the canvas.
     virtual void DrawSegment(const std::vector<QPoint>& points) = 0;
-    // The point from which the segment drawn last reached the first of `points` (none for the
-    // first segment of a stroke): a curve drawn through the points continues from it.
-    const std::optional<QPoint>& Before() const { return m_before; }
+    // The stroke is ending (released or cancelled) and its undo step not closed yet: whatever
+    // the tool held back from the page goes to it now, and its preview goes.
+    virtual void WriteHeldBack() {}
     // The stroke ended and is on the page.
     virtual void StrokeEnded() {}
     // The ink of the shapes drawn with held keys; none: held keys change nothing.
@@ -54,6 +57,5 @@ private:
 
     bool m_dragging = false;
     std::vector<QPoint> m_points;
-    std::optional<QPoint> m_before;
     std::unique_ptr<CShapeTool> m_shape; // what this drag draws instead of a stroke, if anything
 };

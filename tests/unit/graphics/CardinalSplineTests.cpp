@@ -67,35 +67,50 @@ INSTANTIATE_TEST_SUITE_P(
                     0.5f,
                     {{4, 4}, {4, 4}, {3.4, 4}, {4, 4}, {4.6, 4}, {7.4, 4}, {8, 4}}}));
 
-// A curve drawn piece by piece as the points come (each piece knowing only the points it
-// got): each piece leaves its first point in the direction the piece before reached it, so
-// the joints have no corner. Whole and in pieces, the curves differ only in how far the
-// tangents reach.
-TEST(CardinalSplineAfter, LeavesItsFirstPointTheWayTheCurveBeforeReachedIt) {
+// A curve drawn piece by piece as the points come, each piece once the point after it is
+// known: its neighbours shape its ends, so the pieces together are the whole spline.
+TEST(CardinalSplinePiece, PiecesWithTheirNeighboursMakeTheWholeSpline) {
+    const std::vector<QPoint> stroke = {{0, 0}, {10, 10}, {20, 0}, {35, 5}, {30, 20}, {10, 25}};
+    const std::vector<QPointF> whole = CardinalSplineBezierPoints(stroke);
     const struct {
         const char* name;
-        QPoint before;
-        std::vector<QPoint> points;
-        std::vector<QPointF> expected;
+        std::vector<size_t> cuts; // the points where one drawing ends and the next begins
     } cases[] = {
-        {"straight on", {-10, 0}, {{0, 0}, {10, 0}}, {{0, 0}, {1.5, 0}, {8.5, 0}, {10, 0}}},
-        // Reached going right, turning up: it leaves going right and bends round.
-        {"a turn", {-10, 0}, {{0, 0}, {0, -10}}, {{0, 0}, {1.5, 0}, {0, -8.5}, {0, -10}}},
-        {"the rest as before",
-         {-10, 0},
-         {{0, 0}, {10, 10}, {20, 0}},
-         {{0, 0}, {1.5, 0}, {7, 10}, {10, 10}, {13, 10}, {18.5, 1.5}, {20, 0}}},
-        {"one point: nothing to leave", {-10, 0}, {{0, 0}}, {{0, 0}}},
+        {"a piece at a time", {0, 1, 2, 3, 4, 5}},
+        {"a few at a time", {0, 2, 3, 5}},
+        {"all at once", {0, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<QPointF> actual = CardinalSplineBezierPointsAfter(c.before, c.points);
-        ASSERT_EQ(actual.size(), c.expected.size());
-        for (size_t i = 0; i < actual.size(); ++i) {
-            EXPECT_NEAR(actual[i].x(), c.expected[i].x(), 1e-4) << "point " << i;
-            EXPECT_NEAR(actual[i].y(), c.expected[i].y(), 1e-4) << "point " << i;
+        std::vector<QPointF> joined;
+        for (size_t k = 0; k + 1 < c.cuts.size(); ++k) {
+            const size_t from = c.cuts[k], to = c.cuts[k + 1];
+            const std::optional<QPoint> before =
+                from > 0 ? std::optional<QPoint>(stroke[from - 1]) : std::nullopt;
+            const std::optional<QPoint> after =
+                to + 1 < stroke.size() ? std::optional<QPoint>(stroke[to + 1]) : std::nullopt;
+            const std::vector<QPointF> piece = CardinalSplinePieceBezierPoints(
+                before,
+                std::vector<QPoint>(stroke.begin() + long(from), stroke.begin() + long(to) + 1),
+                after);
+            ASSERT_EQ(piece.size(), 3 * (to - from) + 1);
+            joined.insert(joined.end(), piece.begin() + (k == 0 ? 0 : 1), piece.end());
+        }
+        ASSERT_EQ(joined.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_NEAR(joined[i].x(), whole[i].x(), 1e-9) << "point " << i;
+            EXPECT_NEAR(joined[i].y(), whole[i].y(), 1e-9) << "point " << i;
         }
     }
+    // The newest piece, its end open: it leaves its first point along the spline's tangent
+    // there and reaches its end from the point before, as the spline's end does.
+    const std::vector<QPointF> open =
+        CardinalSplinePieceBezierPoints(QPoint(-10, 0), {{0, 0}, {0, -10}}, std::nullopt);
+    const std::vector<QPointF> expected = {{0, 0}, {1.5, -1.5}, {0, -8.5}, {0, -10}};
+    ASSERT_EQ(open.size(), expected.size());
+    for (size_t i = 0; i < open.size(); ++i)
+        EXPECT_EQ(open[i], expected[i]) << "point " << i;
+    EXPECT_EQ(CardinalSplinePieceBezierPoints(QPoint(-10, 0), {{0, 0}}, QPoint(5, 5)).size(), 1u);
 }
 
 class CardinalSplineDrawing : public ::testing::TestWithParam<std::vector<QPoint>> {};

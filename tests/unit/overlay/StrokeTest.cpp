@@ -1,13 +1,16 @@
 // Strokes read back from the page and the surface: pen, marker, eraser and region selection,
 // each driven through the same press / move / tick / release pipeline the mouse uses. After
 // every tool a rebuild of the surface from the model must show what the surface showed.
+#include "CGraphics.h"
 #include "CInkStrokes.h"
+#include "CToolValues.h"
 #include "OverlayFixture.h"
 #include "Trace.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <cmath>
 #include <queue>
 
 namespace {
@@ -113,7 +116,8 @@ TEST_F(StrokeTest, AQuickStrokeKeepsItsEndAndAClickDrawsNothing) {
 
 TEST_F(StrokeTest, MovesAreDrawnInTheTurnTheyCameInAsTheTickDrawsThem) {
     // The moves of each turn of the event loop are drawn when the turn's events are in, with
-    // no tick: the page is then byte for byte the one the tick draws from the same moves.
+    // no tick (on the screen: the pen's newest piece waits on the preview for the point after
+    // it); the page is then byte for byte the one the tick draws from the same moves.
     const std::vector<std::vector<QPoint>> turns = {
         {{60, 80}}, {{110, 120}, {150, 90}}, {{220, 160}, {260, 100}, {300, 140}}};
     const struct {
@@ -129,15 +133,15 @@ TEST_F(StrokeTest, MovesAreDrawnInTheTurnTheyCameInAsTheTickDrawsThem) {
         auto stroke = [&](bool byTick) {
             overlay->OnLButtonDown(QPoint(20, 100));
             for (const auto& turn : turns) {
-                const QImage last = overlay->CurrentPage()->bitmap.copy();
+                const QImage last = overlay->Surface().copy();
                 for (const QPoint& at : turn)
                     overlay->OnMouseMove(at);
-                EXPECT_EQ(overlay->CurrentPage()->bitmap, last) << "gathered, not drawn yet";
+                EXPECT_EQ(overlay->Surface(), last) << "gathered, not drawn yet";
                 if (byTick) {
                     overlay->OnTimer(CMainWindow::kStrokeTimerId);
                 } else {
                     QCoreApplication::processEvents();
-                    EXPECT_NE(overlay->CurrentPage()->bitmap, last) << "drawn without a tick";
+                    EXPECT_NE(overlay->Surface(), last) << "drawn without a tick";
                 }
             }
             overlay->OnLButtonUp(turns.back().back());
@@ -152,6 +156,42 @@ TEST_F(StrokeTest, MovesAreDrawnInTheTurnTheyCameInAsTheTickDrawsThem) {
         ExpectRedrawReproducesTheSurface();
         overlay->CurrentPage()->bitmap.fill(Qt::transparent);
     }
+}
+
+TEST_F(StrokeTest, AQuickPenStrokeDrawnAMoveAtATimeIsOneSmoothSpline) {
+    // A flick, its moves 24 px apart, each in a turn of its own: the page ends up with the
+    // spline through all the points, not pieces meeting at corners. Only the joints, where two
+    // pieces' antialiased edges overlap, may differ from the spline drawn in one go.
+    std::vector<QPoint> points;
+    for (int x = 20; x < 380; x += 22)
+        points.emplace_back(x, qRound(150 + 80 * std::sin(x / 30.0)));
+    overlay->OnCommand(ID_PEN);
+    overlay->OnLButtonDown(points.front());
+    for (size_t i = 1; i < points.size(); ++i) {
+        overlay->OnMouseMove(points[i]);
+        QCoreApplication::processEvents();
+        // The newest piece is shown at once, but its end is still open: not on the page yet.
+        EXPECT_GT(qAlpha(Unpremultiplied(overlay->Surface(), points[i])), 200) << "move " << i;
+        EXPECT_LT(qAlpha(overlay->CurrentPage()->bitmap.pixel(points[i])), 10) << "move " << i;
+    }
+    overlay->OnLButtonUp(points.back());
+    ExpectRedrawReproducesTheSurface();
+
+    QImage whole(overlay->CurrentPage()->bitmap.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        CGraphics graphics(&whole);
+        graphics.SetCompositingMode(ECompositingMode::SourceOver);
+        graphics.SetSmoothingMode(ESmoothingMode::AntiAlias);
+        graphics.DrawCardinalSpline(CPen(overlay->Values().penColour, overlay->Values().penWidth),
+                                    points);
+    }
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            worst = std::max(worst, std::abs(qAlpha(whole.pixel(x, y)) -
+                                             qAlpha(overlay->CurrentPage()->bitmap.pixel(x, y))));
+    EXPECT_LE(worst, 80) << "a corner where the pieces meet";
 }
 
 TEST_F(StrokeTest, MarkerCrossingItselfKeepsOneLayerButASecondStrokeAddsOne) {

@@ -161,13 +161,15 @@ TEST_F(SurfaceTest, AStrokeSegmentOffTheOverlayPresentsNothing) {
     EXPECT_LT(recorder.painted.boundingRect().width(), 100) << "only the segment's box";
     tickTo(QPoint(-300, -200)); // leaves the overlay: this segment still crosses it
 
-    // Each case is reached from the last point of the one before; `via` is ticked first.
+    // Each case is reached from the last point of the one before; `via` is ticked first. The
+    // pen writes a piece to the page when the point after it comes: the piece before the one
+    // to the case's point is off the overlay too.
     const struct {
         const char* where;
         std::vector<QPoint> via;
         QPoint to;
     } cases[] = {
-        {"above", {}, {-100, -250}},
+        {"above", {{-250, -300}}, {-100, -250}},
         {"left", {}, {-400, 100}},
         {"right and below", {{900, 400}, {1200, 900}}, {900, 700}},
     };
@@ -202,22 +204,22 @@ TEST_F(SurfaceTest, MovesArePresentedAtOnceButAtMostOncePerDisplayFrame) {
     QCoreApplication::processEvents();
     recorder.painted = QRegion();
 
-    // No tick: the move reaches the page and the screen in the turn it came in (a frame after
+    // No tick: the move's ink reaches the screen in the turn it came in (a frame after
     // whatever the press showed).
     nowMs += 20;
     turn(QPoint(60, 150));
-    EXPECT_EQ(Unpremultiplied(overlay->CurrentPage()->bitmap, QPoint(50, 150)), 0xFFFF0000u);
+    EXPECT_EQ(Unpremultiplied(overlay->Surface(), QPoint(50, 150)), 0xFFFF0000u);
     EXPECT_TRUE(recorder.painted.contains(QPoint(50, 150)));
 
-    // The same display frame: drawn on the page, its present waits for the next frame and
-    // takes the next move's box in.
+    // The same display frame: drawn, its present waits for the next frame and takes the next
+    // move's box in.
     recorder.painted = QRegion();
     recorder.paints = 0;
     nowMs += 5;
     turn(QPoint(100, 150));
     nowMs += 5;
     turn(QPoint(140, 150));
-    EXPECT_EQ(Unpremultiplied(overlay->CurrentPage()->bitmap, QPoint(130, 150)), 0xFFFF0000u);
+    EXPECT_EQ(Unpremultiplied(overlay->Surface(), QPoint(130, 150)), 0xFFFF0000u);
     EXPECT_TRUE(recorder.painted.isEmpty()) << "a second present in one frame";
 
     nowMs += 10; // the next frame (1040 ms; frames of 16.7 ms)
