@@ -6,6 +6,13 @@
 namespace {
 // The box of a segment, widened by the pen and a margin for antialiasing.
 QRect SegmentBox(const std::vector<QPoint>& points, float width) {
+    const int margin = static_cast<int>(width / 2) + 3;
+    return CInkStrokes::PointsBox(points).adjusted(-margin, -margin, margin, margin);
+}
+
+} // namespace
+
+QRect CInkStrokes::PointsBox(const std::vector<QPoint>& points) {
     int left = points.front().x(), right = left, top = points.front().y(), bottom = top;
     for (const QPoint& p : points) {
         left = std::min(left, p.x());
@@ -13,11 +20,8 @@ QRect SegmentBox(const std::vector<QPoint>& points, float width) {
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    const int margin = static_cast<int>(width / 2) + 3;
-    return QRect(QPoint(left - margin, top - margin), QPoint(right + margin, bottom + margin));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
-
-} // namespace
 
 bool CInkStrokes::Moves(const std::vector<QPoint>& points) {
     for (const QPoint& p : points)

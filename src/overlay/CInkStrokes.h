@@ -29,6 +29,8 @@ public:
                                    ARGB backgroundColour, ARGB markerColour,
                                    const std::optional<QRect>& rect);
 
+    // The smallest rectangle holding every one of `points` (at least one).
+    static QRect PointsBox(const std::vector<QPoint>& points);
     // True when the points go somewhere: a click without a move draws nothing.
     static bool Moves(const std::vector<QPoint>& points);
 };

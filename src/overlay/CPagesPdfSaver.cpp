@@ -111,11 +111,7 @@ void CPagesPdfSaver::Save(const Pages& pages, ARGB background, QWidget* dialogOw
     if (choice.IsCancelled())
         return;
     const QString path = choice.FinalPath(kFilters);
-    if (QFileInfo::exists(path) &&
-        !m_dialogs.AskYesNo(messageOwner,
-                            QFileInfo(path).fileName() +
-                                " already exists.\nDo you want to replace it?",
-                            "Confirm Save As"))
+    if (!m_dialogs.MayReplace(messageOwner, path))
         return;
     QString reason;
     if (Write(pages, background, path, &reason))

@@ -5,7 +5,6 @@
 #include "IDialogs.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 void CScreenshotSaver::Save(const QImage& picture, QWidget* dialogOwner, QWidget* messageOwner,
                             const QString& unreadable) {
@@ -23,11 +22,7 @@ void CScreenshotSaver::Save(const QImage& picture, QWidget* dialogOwner, QWidget
         return;
     // ".jpeg" is a JPEG's name too, though the list offers ".jpg".
     const QString path = choice.FinalPath(CScreenshot::Filters(), {QStringLiteral("jpeg")});
-    if (QFileInfo::exists(path) &&
-        !m_dialogs.AskYesNo(messageOwner,
-                            QFileInfo(path).fileName() +
-                                " already exists.\nDo you want to replace it?",
-                            "Confirm Save As"))
+    if (!m_dialogs.MayReplace(messageOwner, path))
         return;
     QString reason;
     if (CImageEncoders::Save(picture, path, CScreenshot::MimeForFileName(path), &reason))

@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,14 @@ public:
     // Shows a popup menu at a screen point; the chosen item's command, or 0.
     virtual CommandId TrackPopupMenu(QWidget* owner, const CMenuPopup& popup,
                                      const QPoint& screenPosition) = 0;
+    // Asked once a file name is final (the Save As dialog does not ask): true when no file is
+    // at `path` or the user agrees to replace it.
+    bool MayReplace(QWidget* owner, const QString& path) {
+        return !QFileInfo::exists(path) ||
+               AskYesNo(owner,
+                        QFileInfo(path).fileName() + " already exists.\nDo you want to replace it?",
+                        "Confirm Save As");
+    }
     // Runs one of the program's own dialogs (Preferences) modally; true when it was confirmed.
     // Tests fill the dialog's controls and answer instead.
     virtual bool RunModal(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }

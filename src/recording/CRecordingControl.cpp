@@ -194,11 +194,8 @@ void CRecordingControl::StartRecording() {
                              QStringLiteral("Save As"), CRecordingEncoders::SaveAsFilters(), 0)
             .FinalPath(CRecordingEncoders::SaveAsFilters());
     // The dialog leaves the question about an existing file to us, once the name is final.
-    if (!path.isEmpty() && QFileInfo::exists(path) &&
-        !m_dialogs.AskYesNo(m_host.warningOwner ? m_host.warningOwner() : nullptr,
-                            QFileInfo(path).fileName() +
-                                QStringLiteral(" already exists.\nDo you want to replace it?"),
-                            QStringLiteral("Confirm Save As")))
+    if (!path.isEmpty() &&
+        !m_dialogs.MayReplace(m_host.warningOwner ? m_host.warningOwner() : nullptr, path))
         path.clear();
     m_askingForFile = false;
     if (path.isEmpty()) {

@@ -22,6 +22,14 @@ QRectF HullOf(const std::vector<QPointF>& points) {
     }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
+
+// The box a piece of the spline through `points` can reach (the curve stays inside its Bézier
+// points' hull).
+QRectF PieceBox(const CPen& pen, const std::optional<QPoint>& before,
+                const std::vector<QPoint>& points, const std::optional<QPoint>& after) {
+    return Widened(HullOf(CardinalSplinePieceBezierPoints(before, points, after)), pen.Width());
+}
+
 void DrawPiece(QImage& image, const CPen& pen, const std::optional<QPoint>& before,
                const std::vector<QPoint>& points, const std::optional<QPoint>& after) {
     CGraphics graphics(&image);
@@ -82,8 +90,7 @@ QRect CCanvas::StrokeSplinePiece(const CPen& pen, const std::optional<QPoint>& b
                                  const std::optional<QPoint>& after) {
     if (points.size() < 2)
         return QRect();
-    const QRectF box =
-        Widened(HullOf(CardinalSplinePieceBezierPoints(before, points, after)), pen.Width());
+    const QRectF box = PieceBox(pen, before, points, after);
     return Write(box, [&](QImage& page) { DrawPiece(page, pen, before, points, after); });
 }
 
@@ -92,8 +99,7 @@ QRect CCanvas::DrawSplinePiece(QImage& image, const CPen& pen, const std::option
                                const std::optional<QPoint>& after) {
     if (points.size() < 2)
         return QRect();
-    const QRectF box =
-        Widened(HullOf(CardinalSplinePieceBezierPoints(before, points, after)), pen.Width());
+    const QRectF box = PieceBox(pen, before, points, after);
     DrawPiece(image, pen, before, points, after);
     const int fringe = CUndoHistory::kFringePx;
     return box.toAlignedRect().adjusted(-fringe, -fringe, fringe, fringe);

@@ -43,17 +43,9 @@ void CLaserTool::Move(const QPoint& at) {
 }
 
 void CLaserTool::AddPiece(std::vector<QPoint> points) {
-    int left = points.front().x(), right = left, top = points.front().y(), bottom = top;
-    for (const QPoint& p : points) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
     // Wide enough for the glow or the dot, and two pixels for antialiasing.
     const int reach = std::max(kGlowWidth, kDotDiameter) / 2 + 2;
-    const QRect box =
-        QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach, reach, reach);
+    const QRect box = CInkStrokes::PointsBox(points).adjusted(-reach, -reach, reach, reach);
     m_pieces.push_back({std::move(points), std::nullopt, box});
 }
 

@@ -84,7 +84,7 @@ QCursor CShapeTool::Cursor() {
     return CToolCursors::Build(m_ink == EInk::Marker ? 1 : 0, Colour());
 }
 
-QPainterPath CShapeTool::CurrentOutline() const {
+std::pair<QPointF, QPointF> CShapeTool::CurrentEnds() const {
     QPointF from = m_from, to = m_to;
     if (m_liveKeys) {
         const CHeldKeys keys = m_host.HeldKeys();
@@ -94,6 +94,10 @@ QPainterPath CShapeTool::CurrentOutline() const {
         if (keys.control)
             from = 2 * from - to;
     }
+    return {from, to};
+}
+
+QPainterPath CShapeTool::OutlineBetween(QPointF from, QPointF to) const {
     if (from == to)
         return QPainterPath();
     const QSize size = m_host.OverlayRect().size();
@@ -105,6 +109,7 @@ QPainterPath CShapeTool::CurrentOutline() const {
 void CShapeTool::Press(const QPoint& at) {
     m_dragging = true;
     m_from = m_to = at;
+    m_shownEnds.reset();
 }
 
 void CShapeTool::Move(const QPoint& at) {
@@ -116,7 +121,13 @@ void CShapeTool::Tick(std::uint32_t /*nowMs*/) {
     if (!m_dragging)
         return;
     CPreviewLayer& layer = m_host.Previews();
-    const QPainterPath area = CurrentOutline();
+    // The tick comes every 25 ms whether the pointer moved or not (it is there for the keys,
+    // which change the figure without a move): the same figure is not drawn again.
+    const std::pair<QPointF, QPointF> ends = CurrentEnds();
+    if (ends == m_shownEnds)
+        return;
+    m_shownEnds = ends;
+    const QPainterPath area = OutlineBetween(ends.first, ends.second);
     QImage& picture = layer.Redraw();
     if (area.isEmpty())
         return;
@@ -130,7 +141,8 @@ void CShapeTool::Release(const QPoint& at) {
     if (!m_dragging)
         return;
     m_to = at;
-    const QPainterPath area = CurrentOutline();
+    const auto [from, to] = CurrentEnds();
+    const QPainterPath area = OutlineBetween(from, to);
     EndDrag();
     m_written = m_host.Canvas().FillArea(area, Colour());
 }

@@ -19,6 +19,7 @@
 #include <QRectF>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CShapeTool : public ITool {
 public:
@@ -65,8 +66,10 @@ public:
     QRect Written() const { return m_written; }
 
 private:
-    // The figure for the drag so far, in overlay coordinates; empty while it has no size.
-    QPainterPath CurrentOutline() const;
+    // The figure's two points for the drag so far, as the live keys make them.
+    std::pair<QPointF, QPointF> CurrentEnds() const;
+    // The figure between them, in overlay coordinates; empty while it has no size.
+    QPainterPath OutlineBetween(QPointF from, QPointF to) const;
     float Width() const;
     ARGB Colour() const;
     void EndDrag();
@@ -78,4 +81,5 @@ private:
     QPoint m_from;
     QPoint m_to;
     QRect m_written;
+    std::optional<std::pair<QPointF, QPointF>> m_shownEnds; // the rubber band's, once drawn
 };

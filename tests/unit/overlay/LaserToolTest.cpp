@@ -1,54 +1,18 @@
 // The laser through the tool interface with a stepped clock: its ink shows at once, fades
 // linearly and is gone after the fade time; the page and its undo history never see it, and
 // only the boxes of its pieces are presented while it fades.
-#include "CCanvas.h"
 #include "CLaserTool.h"
-#include "CPreviewLayer.h"
 #include "CRegionTool.h"
-#include "CToolValues.h"
-#include "CUndoHistory.h"
-
-#include <QPainter>
+#include "ToolTestHost.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-constexpr QSize kSize(400, 300);
+constexpr QSize kLaserSize(400, 300);
 
-class CHost : public IToolHost {
-public:
-    CHost() {
-        pages.push_back(std::make_unique<_PageContext>(kSize, 1.0));
-        previews.Resize(kSize, 1.0);
-        previews.TakeDirty();
-        undo.SetChecking(true);
-    }
-    CCanvas& Canvas() override { return canvas; }
-    CPreviewLayer& Previews() override { return previews; }
-    const CToolValues& Values() const override { return values; }
-    QRect OverlayRect() const override { return QRect(QPoint(0, 0), kSize); }
-    bool IsDesktopScene() const override { return true; }
-    ARGB BackgroundColour() const override { return 0x01FFFFFF; }
-    void RegionSelected(const QRect& r) override { selected = r; }
-    bool IsCompositing() const override { return compositing; }
-
-    // What the preview layer shows, alone.
-    QImage Shown() const {
-        QImage out(kSize, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        previews.Compose(painter, QRect(QPoint(0, 0), kSize));
-        return out;
-    }
-
-    CToolValues values;
-    CUndoHistory undo;
-    CCanvas::Pages pages;
-    size_t current = 0;
-    CCanvas canvas{undo, pages, current};
-    CPreviewLayer previews;
-    QRect selected;
-    bool compositing = true;
+// A host of the laser's size whose preview layer has nothing to present yet.
+struct CLaserHost : CHost {
+    CLaserHost() : CHost(1.0, kLaserSize) { previews.TakeDirty(); }
 };
 
 // A horizontal stroke from (50, 100) to (350, 100), drawn in three ticks at `startMs`.
@@ -81,7 +45,7 @@ TEST(Laser, FadesLinearlyAndIsGoneAfterItsTimeWithThePageUntouched) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CHost host;
+        CLaserHost host;
         host.compositing = c.compositing;
         host.values.laserFadeMs = c.fadeMs;
         host.pages.front()->bitmap.fill(QColor(0, 0, 255, 200));
@@ -104,7 +68,7 @@ TEST(Laser, FadesLinearlyAndIsGoneAfterItsTimeWithThePageUntouched) {
 }
 
 TEST(Laser, OlderPiecesFadeFirst) {
-    CHost host;
+    CLaserHost host;
     CLaserTool laser(host);
     laser.Press(QPoint(50, 100));
     laser.Move(QPoint(150, 100));
@@ -119,7 +83,7 @@ TEST(Laser, OlderPiecesFadeFirst) {
 }
 
 TEST(Laser, ShowsADotWhileTheButtonIsHeldStill) {
-    CHost host;
+    CLaserHost host;
     CLaserTool laser(host);
     laser.Press(QPoint(200, 150));
     laser.Tick(0);
@@ -133,7 +97,7 @@ TEST(Laser, ShowsADotWhileTheButtonIsHeldStill) {
 }
 
 TEST(Laser, PresentsOnlyTheBoxesOfItsPiecesNotTheRectangleAroundThem) {
-    CHost host;
+    CLaserHost host;
     CLaserTool laser(host);
     // A diagonal across the overlay, in short pieces.
     laser.Press(QPoint(0, 0));
@@ -146,18 +110,18 @@ TEST(Laser, PresentsOnlyTheBoxesOfItsPiecesNotTheRectangleAroundThem) {
     qint64 area = 0;
     for (const QRect& r : dirty)
         area += qint64(r.width()) * r.height();
-    EXPECT_LT(area, qint64(kSize.width()) * kSize.height() / 4);
+    EXPECT_LT(area, qint64(kLaserSize.width()) * kLaserSize.height() / 4);
     // Every pixel the laser shows is in it.
     const QImage shown = host.Shown();
-    for (int y = 0; y < kSize.height(); ++y)
-        for (int x = 0; x < kSize.width(); ++x)
+    for (int y = 0; y < kLaserSize.height(); ++y)
+        for (int x = 0; x < kLaserSize.width(); ++x)
             if (qAlpha(shown.pixel(x, y))) {
                 ASSERT_TRUE(dirty.contains(QPoint(x, y))) << x << "," << y;
             }
 }
 
 TEST(Laser, FadesOnWhileAnotherToolPreviewsItsDrag) {
-    CHost host;
+    CLaserHost host;
     CLaserTool laser(host);
     Stroke(laser, 0);
     CRegionTool region(host, host.selected);
@@ -173,7 +137,7 @@ TEST(Laser, FadesOnWhileAnotherToolPreviewsItsDrag) {
 }
 
 TEST(Laser, AnotherSizeDropsItsInk) {
-    CHost host;
+    CLaserHost host;
     CLaserTool laser(host);
     Stroke(laser, 0);
     laser.Resize();

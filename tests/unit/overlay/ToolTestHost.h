@@ -6,6 +6,8 @@
 #include "CUndoHistory.h"
 #include "IToolHost.h"
 
+#include <QPainter>
+
 inline constexpr QSize kSize(200, 120);
 
 class CHost : public IToolHost {
@@ -23,9 +25,18 @@ public:
     ARGB BackgroundColour() const override { return 0x01FFFFFF; }
     void RegionSelected(const QRect& r) override { selected = r; }
     CHeldKeys HeldKeys() const override { return held; }
+    bool IsCompositing() const override { return compositing; }
 
     QImage& Page() { return pages.front()->bitmap; }
     size_t Steps() const { return pages.front()->history.undo.size(); }
+    // What the preview layer shows, alone.
+    QImage Shown() const {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        previews.Compose(painter, QRect(QPoint(0, 0), size));
+        return out;
+    }
 
     QSize size;
     CToolValues values;
@@ -36,4 +47,5 @@ public:
     CPreviewLayer previews;
     QRect selected;
     CHeldKeys held;
+    bool compositing = true;
 };

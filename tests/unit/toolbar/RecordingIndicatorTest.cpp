@@ -4,6 +4,7 @@
 #include "CRavlinToolbar.h"
 #include "CRecordingIndicator.h"
 #include "IToolbarOwner.h"
+#include "ToolbarTestSupport.h"
 
 #include "QtPrinters.h"
 
@@ -14,17 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class COwner : public IToolbarOwner {
-public:
-    void SendCommand(CommandId) override {}
-    void FinishTextEntry() override {}
-    bool IsRecording() const override { return recording; }
-    bool IsPaused() const override { return false; }
-    bool IsOwnerWindow(const QWindow*) const override { return false; }
-    void GiveKeyboardTo(QWidget*) override {}
-    bool recording = false;
-};
-
 // The record group as the real toolbar has it: stop shares the slot of record, pause and resume
 // that of clip, and the last two buttons stand at a place of their own.
 const char* const kDefinition = R"(<toolbar width="400" height="42">
@@ -73,7 +63,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    COwner owner;
+    CSentCommands owner;
     CFakeDialogs dialogs;
     std::unique_ptr<CRavlinToolbar> toolbar;
 };

@@ -4,6 +4,7 @@
 #include "CRavlinMenuButton.h"
 #include "CRavlinToolbar.h"
 #include "IToolbarOwner.h"
+#include "ToolbarTestSupport.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -11,17 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class CSentCommands : public IToolbarOwner {
-public:
-    void SendCommand(CommandId id) override { sent.push_back(id); }
-    void FinishTextEntry() override {}
-    bool IsRecording() const override { return false; }
-    bool IsPaused() const override { return false; }
-    bool IsOwnerWindow(const QWindow*) const override { return false; }
-    void GiveKeyboardTo(QWidget*) override {}
-    std::vector<CommandId> sent;
-};
-
 class ShippedToolbarTest : public ::testing::Test {
 protected:
     void SetUp() override { toolbar.Create(); }

@@ -3,6 +3,7 @@
 #include "CFakeDialogs.h"
 #include "CRavlinToolbar.h"
 #include "IToolbarOwner.h"
+#include "ToolbarTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,17 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class CCommandsSent : public IToolbarOwner {
-public:
-    void SendCommand(CommandId id) override { sent.push_back(id); }
-    void FinishTextEntry() override {}
-    bool IsRecording() const override { return false; }
-    bool IsPaused() const override { return false; }
-    bool IsOwnerWindow(const QWindow*) const override { return false; }
-    void GiveKeyboardTo(QWidget*) override {}
-    std::vector<CommandId> sent;
-};
-
 TEST(ToolbarDigitKeys, FollowTheKeyboardRowNotTheCharacter) {
     QTemporaryDir dir;
     QFile file(dir.path() + "/toolbar.xml");
@@ -29,7 +19,7 @@ TEST(ToolbarDigitKeys, FollowTheKeyboardRowNotTheCharacter) {
     file.write(R"(<toolbar width="100" height="48"><buttons imagePath="" width="40" height="40"
       X="4" Y="4"><button name="A" image="a.png" id="1003"/></buttons></toolbar>)");
     file.close();
-    CCommandsSent owner;
+    CSentCommands owner;
     CFakeDialogs dialogs;
     CRavlinToolbar toolbar(owner, dialogs, dir.path() + "/toolbar.xml", [] { return 1000u; });
     toolbar.Create();

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the toolbar tests: a trace recorder, fixture files in a temporary folder, and
-// pixel reading from a button's grab.
+// Shared by the toolbar tests: an owner that keeps the commands sent, a trace recorder, fixture
+// files in a temporary folder, and pixel reading from a button's grab.
 #include "IFXTraceListener.h"
+#include "IToolbarOwner.h"
 #include "Trace.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,20 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <vector>
+
+// The toolbar's owner: it keeps the commands the toolbar sends and answers what tests set.
+class CSentCommands : public IToolbarOwner {
+public:
+    void SendCommand(CommandId id) override { sent.push_back(id); }
+    void FinishTextEntry() override {}
+    bool IsRecording() const override { return recording; }
+    bool IsPaused() const override { return false; }
+    bool IsOwnerWindow(const QWindow*) const override { return false; }
+    void GiveKeyboardTo(QWidget*) override {}
+    std::vector<CommandId> sent;
+    bool recording = false;
+};
 
 struct CTraceCapture : IFXTraceListener {
     CTraceCapture() { AddTraceListener(this); }
