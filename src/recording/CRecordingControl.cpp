@@ -392,15 +392,23 @@ bool CRecordingControl::WaitForFinish(std::chrono::milliseconds wait) {
     // not the user's input: the program is on its way out or told to wait.
     const bool handleEvents =
         QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
+    // The periodic check would end the finish from inside processEvents and take the finisher
+    // away under this loop; here the wait itself ends it.
+    m_finishCheck.stop();
     QElapsedTimer waited;
     waited.start();
-    while (!m_finisher->IsDone() && waited.elapsed() < wait.count()) {
+    while (m_finisher && !m_finisher->IsDone() && waited.elapsed() < wait.count()) {
         if (handleEvents)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        m_finisher->Wait(std::chrono::milliseconds(20));
+        if (m_finisher)
+            m_finisher->Wait(std::chrono::milliseconds(20));
     }
-    if (!m_finisher->IsDone())
+    if (!m_finisher)
+        return true; // ended by something the events ran
+    if (!m_finisher->IsDone()) {
+        m_finishCheck.start();
         return false;
+    }
     EndFinish();
     return true;
 }

@@ -303,6 +303,24 @@ TEST_F(RecordingControlTest, FinishingAtExitCompletesTheFile) {
     EXPECT_NEAR(Probe(dir.path() + "/exit.wmv", "format=duration").toDouble(), 1.5, 0.5);
 }
 
+TEST_F(RecordingControlTest, AFinishCheckDueWhileExitWaitsDoesNotPullTheFinisherAway) {
+    // Stopped by the user, then Exit at once: the wait runs events, and the periodic check of
+    // the stop falls due among them after the file is done. Only the wait may end the finish.
+    dialogs.saveAnswer = dir.path() + "/stop-then-exit.wmv";
+    control->OnCmdRecord();
+    ASSERT_TRUE(control->IsRunning());
+    Wait(500);
+    control->OnCmdRecord();
+    ASSERT_TRUE(control->IsFinishing());
+    QTimer::singleShot(0, [] {
+        QThread::msleep(2000); // the short file is done well within this, the check overdue
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    });
+    EXPECT_EQ(control->FinishRecording(true), "");
+    EXPECT_FALSE(control->IsFinishing());
+    EXPECT_GT(Probe(dir.path() + "/stop-then-exit.wmv", "format=duration").toDouble(), 0.2);
+}
+
 TEST_F(RecordingControlTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     QFile old(dir.path() + "/old.wmv");
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
