@@ -22,9 +22,7 @@ void BuildCommandTable(CMainWindow& overlay) {
     map.On(ID_MARKER, [&overlay] { overlay.OnCmdMarker(); });
     map.On(ID_ERASER, [&overlay] { overlay.OnCmdEraser(); });
     map.On(ID_TEXT, [&overlay] { overlay.OnCmdText(); });
-    map.OnRange(ID_LINE, ID_ELLIPSE, [&overlay](CommandId id) {
-        overlay.OnCmdTool(CToolRegistry::kLine + (id - ID_LINE));
-    });
+    map.OnRange(ID_LINE, ID_ELLIPSE, [&overlay](CommandId id) { overlay.OnCmdShape(id); });
     map.On(ID_LASER, [&overlay] { overlay.OnCmdTool(CToolRegistry::kLaser); });
     map.On(ID_MOUSE, [&overlay] { overlay.OnCmdMouse(); });
     map.On(ID_CLEAR, [&overlay] { overlay.OnCmdClear(); });

@@ -6,24 +6,20 @@
 #include "CInkStrokes.h"
 #include "CMonotonicClock.h"
 #include "COverlayKeys.h"
-#include "COverlayRecordingHost.h"
 #include "COverlayScreenGrabs.h"
 #include "CPageCommands.h"
 #include "CPageStore.h"
-#include "CPagesPdfSaver.h"
 #include "CPages.h"
+#include "CPagesPdfSaver.h"
 #include "CPen.h"
 #include "CPreferences.h"
-#include "CRecordingControl.h"
 #include "CTextTool.h"
 #include "IDialogs.h"
 #include "IDisplayServer.h"
 #include "IGlobalKeys.h"
 #include "IScreenGrabber.h"
-#include "Trace.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -366,26 +362,6 @@ void CMainWindow::UpdateToolCursor() {
         OnSetCursor();
 }
 
-void CMainWindow::OnRButtonDown(const QPoint& point) {
-    const QString caption = CurrentTool().MenuCaption();
-    if (caption.isEmpty())
-        return;
-    const CMenuPopup* popup = m_menu.FindPopupByCaption(caption);
-    if (!popup) {
-        Trace("Error, cannot find submenu %s\n", qPrintable(caption));
-        return;
-    }
-    const QPoint at = display->OverlayRect().topLeft() + point;
-    const int menuTool = tool;
-    if (const CommandId chosen = m_dialogs.TrackPopupMenu(this, *popup, at)) {
-        OnCommand(chosen);
-        // A value from the menu of a tool that draws with another's values (a shape with the
-        // pen's) keeps that tool.
-        if (tool != menuTool && m_tools->At(tool).MenuCaption() == caption)
-            ChooseTool(menuTool);
-    }
-}
-
 void CMainWindow::keyPressEvent(QKeyEvent* event) {
     if (OnKeyDown(event->key(), event->modifiers(), event->nativeScanCode()))
         QWidget::keyPressEvent(event);
@@ -415,20 +391,6 @@ bool CMainWindow::OnKeyDown(int key, Qt::KeyboardModifiers modifiers, quint32 na
     return action.defaultProcessing;
 }
 
-void CMainWindow::OnHotKey(int id) {
-    if (!hotKeysEnabled || id <= 0 || id > 0xFFFF)
-        return;
-    const QString name = hotKeys.NameOfAtom(static_cast<quint16>(id));
-    if (name.isEmpty())
-        return;
-    if (name == QLatin1String("toolbar"))
-        ToggleToolbar();
-    else
-        OnCommand(HotKeyTable::CommandOf(name));
-    // Puts the pointer where it is, so that its shape follows a tool change at once.
-    QCursor::setPos(QCursor::pos());
-}
-
 void CMainWindow::OnCmdTool(int number) {
     LeavePointerMode();
     ChooseTool(number);
@@ -453,7 +415,7 @@ void CMainWindow::OnCmdSavePages() {
 
 void CMainWindow::OnCmdPause() {
     // While recording this pauses and resumes; until then it selects the clip region.
-    if (m_recordingControl && m_recordingControl->OnCmdPauseWhileRecording())
+    if (m_recording.PauseWhileRecording())
         return;
     if (!recording)
         BeginClipSelection();
@@ -469,8 +431,7 @@ void CMainWindow::BeginClipSelection() {
     LeavePointerMode();
     OnSetCursor();
     // The next recording builds its graph for the new region.
-    if (m_recordingControl)
-        m_recordingControl->ReleaseRecordingGraph();
+    m_recording.ReleaseGraph();
     DoRedraw();
 }
 
@@ -502,30 +463,6 @@ void CMainWindow::OnActivateInstance() {
         ToggleToolbar();
 }
 
-// Recording. The screen source, the pipeline and the commands' work live in CRecordingControl;
-// the overlay keeps the flags and tells it where to record.
-
 void CMainWindow::SetScreenGrabber(std::unique_ptr<IScreenGrabber> grabber) {
-    m_recordingControl.reset();
-    m_screenGrabber = std::move(grabber);
-    if (!m_screenGrabber)
-        return;
-    m_recordingControl = COverlayRecordingHost::MakeControl(*this, m_dialogs, *m_screenGrabber);
-}
-
-void CMainWindow::OnCmdRecord() {
-    if (m_recordingControl)
-        m_recordingControl->OnCmdRecord();
-}
-
-void CMainWindow::OnCmdRecordMouse() {
-    if (m_recordingControl)
-        m_recordingControl->OnCmdRecordMouse();
-    else
-        recordPointer = !recordPointer;
-}
-
-void CMainWindow::FinishRecording() {
-    if (m_recordingControl)
-        m_recordingControl->FinishRecording();
+    m_recording.SetScreenGrabber(std::move(grabber));
 }

@@ -9,6 +9,7 @@
 #include "COverlayExit.h"
 #include "COverlayInput.h"
 #include "COverlayLayout.h"
+#include "COverlayRecordingHost.h"
 #include "CPageCommands.h"
 #include "CPresentPacer.h"
 #include "CPreviewLayer.h"
@@ -111,6 +112,12 @@ public:
     void OnCmdEraser() { OnCmdTool(CToolRegistry::kEraser); }
     void OnCmdText() { OnCmdTool(CToolRegistry::kText); }
     void OnCmdTool(int number);
+    // A shape tool (ID_LINE to ID_ELLIPSE); the Shapes button's check mark, which its body
+    // repeats, follows however the shape was chosen.
+    void OnCmdShape(CommandId id) {
+        OnCmdTool(CToolRegistry::kLine + (id - ID_LINE));
+        toolbar->CheckMenuItem("shapes", id);
+    }
     void OnCmdMouse() {
         // A board is never shown while clicks pass through.
         OnCmdDesktopScene();
@@ -127,14 +134,14 @@ public:
     void OnCmdPause();
     void OnCmdQuality(CommandId id) { qualityPreset = id - ID_QUALITY_HIGH; }
     // Recording: the work is CRecordingControl's; these forward to it.
-    void OnCmdRecord();
-    void OnCmdRecordMouse();
+    void OnCmdRecord() { m_recording.Record(); }
+    void OnCmdRecordMouse() { m_recording.RecordMouse(); }
     // Where recordings read the screen; without one (unit tests) nothing is recorded.
     void SetScreenGrabber(std::unique_ptr<IScreenGrabber> grabber);
-    CRecordingControl* Recording() { return m_recordingControl.get(); }
+    CRecordingControl* Recording() { return m_recording.Control(); }
     // Stops a recording in progress and finishes its file; touches no window, so it may run
     // when the display is gone.
-    void FinishRecording();
+    void FinishRecording() { m_recording.Finish(); }
     void ToggleToolbar() {
         if (m_toolbarWindow == toolbar.get())
             toolbar->Toggle();
@@ -193,7 +200,7 @@ public:
     void OnLButtonDown(const QPoint& point);
     void OnMouseMove(const QPoint& point);
     void OnLButtonUp(const QPoint& point);
-    void OnRButtonDown(const QPoint& point);
+    void OnRButtonDown(const QPoint& point) { m_input.OpenToolMenu(point); }
     void OnTimer(int id);
     bool IsStrokeTimerRunning() const { return m_strokeTimer.isActive(); }
     QCursor ToolCursor(int index) { return m_tools->At(index).Cursor(); }
@@ -203,7 +210,7 @@ public:
     void RegisterHotKeys() { hotKeys.RegisterHotKeys(); }
     void UnregisterHotKeys() { hotKeys.UnregisterHotKeys(); }
     void DoUpdateHotKeys() { hotKeys.DoUpdateHotKeys(); }
-    void OnHotKey(int id);
+    void OnHotKey(int id) { m_input.OnHotKey(id); }
     // The keys the overlay handles while it has the keyboard; false: the key goes no further.
     // `nativeScanCode`: the X key code (0 when the event came from no keyboard).
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode = 0);
@@ -342,7 +349,8 @@ private:
     QBasicTimer m_strokeTimer;
     std::function<std::uint32_t()> m_clock;
     bool m_movesPending = false; // moves came that the drag's tool has not drawn yet
-    CPresentPacer m_pacer{[this](const QRegion& box) { update(box); }, [this] { return m_clock(); }};
+    CPresentPacer m_pacer{[this](const QRegion& box) { update(box); },
+                          [this] { return m_clock(); }};
     CMenuResource m_menu;
     CNoToolbarState m_noToolbar;
     IToolbarState* m_toolbarState = &m_noToolbar;
@@ -361,6 +369,5 @@ private:
     bool m_pointerMode = true;
     COverlayExit m_exit{*this};
     COverlayInput m_input{*this};
-    std::unique_ptr<IScreenGrabber> m_screenGrabber;
-    std::unique_ptr<CRecordingControl> m_recordingControl;
+    COverlayRecordingHost m_recording{*this, m_dialogs};
 };

@@ -1,8 +1,11 @@
 #include "COverlayInput.h"
 
 #include "CMainWindow.h"
+#include "IDialogs.h"
 #include "IDisplayServer.h"
+#include "Trace.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -94,4 +97,40 @@ void COverlayInput::OnCompositingChanged(bool compositing) {
     }
     UpdateFallbackShape();
     o.update();
+}
+
+void COverlayInput::OpenToolMenu(const QPoint& point) {
+    CMainWindow& o = m_overlay;
+    const QString caption = o.CurrentTool().MenuCaption();
+    if (caption.isEmpty())
+        return;
+    const CMenuPopup* popup = o.m_menu.FindPopupByCaption(caption);
+    if (!popup) {
+        Trace("Error, cannot find submenu %s\n", qPrintable(caption));
+        return;
+    }
+    const QPoint at = o.display->OverlayRect().topLeft() + point;
+    const int menuTool = o.tool;
+    if (const CommandId chosen = o.m_dialogs.TrackPopupMenu(&o, *popup, at)) {
+        o.OnCommand(chosen);
+        // A value from the menu of a tool that draws with another's values (a shape with the
+        // pen's) keeps that tool.
+        if (o.tool != menuTool && o.m_tools->At(o.tool).MenuCaption() == caption)
+            o.ChooseTool(menuTool);
+    }
+}
+
+void COverlayInput::OnHotKey(int id) {
+    CMainWindow& o = m_overlay;
+    if (!o.hotKeysEnabled || id <= 0 || id > 0xFFFF)
+        return;
+    const QString name = o.hotKeys.NameOfAtom(static_cast<quint16>(id));
+    if (name.isEmpty())
+        return;
+    if (name == QLatin1String("toolbar"))
+        o.ToggleToolbar();
+    else
+        o.OnCommand(HotKeyTable::CommandOf(name));
+    // Puts the pointer where it is, so that its shape follows a tool change at once.
+    QCursor::setPos(QCursor::pos());
 }

@@ -5,6 +5,7 @@
 // through and what it shows beneath the ink.
 class CMainWindow;
 class QEvent;
+class QPoint;
 class QObject;
 class QWindow;
 
@@ -25,6 +26,11 @@ public:
     void ApplyInputTransparency();
     // A window of ours showed or hid (the application's event filter).
     void OnShowOrHide(QObject* watched, QEvent* event);
+
+    // A right-click: the current tool's menu at `point` (overlay coordinates).
+    void OpenToolMenu(const QPoint& point);
+    // A global shortcut pressed (`id`: the identifier it was registered with).
+    void OnHotKey(int id);
 
     void OnCompositingChanged(bool compositing);
     // Without a compositor: the window's shape in pointer mode, the frozen desktop while drawing.

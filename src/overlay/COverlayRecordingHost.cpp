@@ -1,8 +1,12 @@
 #include "COverlayRecordingHost.h"
 
 #include "CMainWindow.h"
+#include "CRecordingControl.h"
+#include "IScreenGrabber.h"
 
-CRecordingControl::Host COverlayRecordingHost::Make(CMainWindow& overlay) {
+namespace {
+
+CRecordingControl::Host HostFor(CMainWindow& overlay) {
     CMainWindow* const window = &overlay;
     // Screen rectangles in the device pixels recordings are made of: a display keeps its origin
     // and scales its size.
@@ -42,14 +46,52 @@ CRecordingControl::Host COverlayRecordingHost::Make(CMainWindow& overlay) {
     return host;
 }
 
-std::unique_ptr<CRecordingControl> COverlayRecordingHost::MakeControl(CMainWindow& overlay,
-                                                                      IDialogs& dialogs,
-                                                                      IScreenGrabber& grabber) {
-    auto control = std::make_unique<CRecordingControl>(
-        dialogs, grabber,
-        CRecordingControl::Flags{overlay.recordPointer, overlay.qualityPreset, overlay.recording,
-                                 overlay.paused, overlay.hasSoundDevice},
-        Make(overlay));
-    control->BuildRecordingGraph();
-    return control;
+} // namespace
+
+COverlayRecordingHost::COverlayRecordingHost(CMainWindow& overlay, IDialogs& dialogs)
+    : m_overlay(overlay), m_dialogs(dialogs) {}
+
+// The control goes before the source it reads.
+COverlayRecordingHost::~COverlayRecordingHost() {
+    m_control.reset();
+}
+
+void COverlayRecordingHost::SetScreenGrabber(std::unique_ptr<IScreenGrabber> grabber) {
+    m_control.reset();
+    m_grabber = std::move(grabber);
+    if (!m_grabber)
+        return;
+    CMainWindow& o = m_overlay;
+    m_control = std::make_unique<CRecordingControl>(
+        m_dialogs, *m_grabber,
+        CRecordingControl::Flags{o.recordPointer, o.qualityPreset, o.recording, o.paused,
+                                 o.hasSoundDevice},
+        HostFor(o));
+    m_control->BuildRecordingGraph();
+}
+
+void COverlayRecordingHost::Record() {
+    if (m_control)
+        m_control->OnCmdRecord();
+}
+
+void COverlayRecordingHost::RecordMouse() {
+    if (m_control)
+        m_control->OnCmdRecordMouse();
+    else
+        m_overlay.recordPointer = !m_overlay.recordPointer;
+}
+
+bool COverlayRecordingHost::PauseWhileRecording() {
+    return m_control && m_control->OnCmdPauseWhileRecording();
+}
+
+void COverlayRecordingHost::ReleaseGraph() {
+    if (m_control)
+        m_control->ReleaseRecordingGraph();
+}
+
+void COverlayRecordingHost::Finish() {
+    if (m_control)
+        m_control->FinishRecording();
 }

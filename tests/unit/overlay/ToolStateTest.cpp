@@ -1,5 +1,6 @@
 // Tool and value commands: what each sets, that each ends pointer mode, and that the same
 // choice leaves the same state whichever way it arrives.
+#include "CRavlinMenuButton.h"
 #include "CToolCursors.h"
 #include "OverlayFixture.h"
 
@@ -153,6 +154,16 @@ TEST_F(ToolStateTest, AShapeToolTakesThePensMenuAndKeepsItsToolWhenAValueIsChose
     // From the toolbar or the command line, a pen value still chooses the pen.
     overlay->OnCommand(ID_PEN_THICK);
     EXPECT_EQ(overlay->tool, CToolRegistry::kPen);
+}
+
+TEST_F(ToolStateTest, TheShapesButtonRepeatsAShapeChosenByKeyOrCommand) {
+    auto* shapes = dynamic_cast<CRavlinMenuButton*>(overlay->Toolbar()->FindButton("shapes"));
+    ASSERT_NE(shapes, nullptr);
+    overlay->OnKeyDown(Qt::Key_7, Qt::NoModifier, 16); // the 7 key by its key code
+    EXPECT_EQ(overlay->tool, CToolRegistry::kRectangle);
+    EXPECT_EQ(shapes->CheckedItem(), ID_RECTANGLE);
+    overlay->OnCommand(ID_ELLIPSE);
+    EXPECT_EQ(shapes->CheckedItem(), ID_ELLIPSE);
 }
 
 TEST_F(ToolStateTest, AShapeDrawnThroughTheOverlayIsOneUndoStepAndEscThrowsTheRubberBandAway) {
