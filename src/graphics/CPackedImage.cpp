@@ -2,7 +2,9 @@
 
 #include "CBitmap.h"
 
+#include <QDataStream>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -46,6 +48,28 @@ void EncodeRow(const quint32* p, int width, std::vector<quint32>& out) {
         out.insert(out.end(), p + i, p + k);
         i = k;
     }
+}
+
+// Whether `runs` decodes to exactly `size` pixels, row by row, runs never crossing a row.
+bool RunsFit(const std::vector<quint32>& runs, const QSize& size) {
+    size_t at = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        quint64 filled = 0;
+        while (filled < quint64(size.width())) {
+            if (at >= runs.size())
+                return false;
+            const quint32 header = runs[at++];
+            const quint32 count = header & ~kRunBit;
+            if (count == 0 || filled + count > quint64(size.width()))
+                return false;
+            const size_t pixels = (header & kRunBit) ? 1 : count;
+            if (runs.size() - at < pixels)
+                return false;
+            at += pixels;
+            filled += count;
+        }
+    }
+    return at == runs.size();
 }
 } // namespace
 
@@ -163,4 +187,64 @@ void CPackedImage::UnpackTile(const Tile& tile, QImage& target, const QRect& rec
             }
         }
     }
+}
+
+void CPackedImage::Write(QDataStream& out) const {
+    out << qint32(m_size.width()) << qint32(m_size.height()) << double(m_ratio)
+        << quint32(m_tiles.size());
+    for (const Tile& tile : m_tiles) {
+        out << tile.colour << quint32(tile.runs.size());
+        for (const quint32 word : tile.runs)
+            out << word;
+    }
+}
+
+std::optional<CPackedImage> CPackedImage::Read(QDataStream& in, QString* why) {
+    auto refuse = [why](const char* reason) -> std::optional<CPackedImage> {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        return std::nullopt;
+    };
+    qint32 width = 0;
+    qint32 height = 0;
+    double ratio = 0;
+    quint32 tileCount = 0;
+    in >> width >> height >> ratio >> tileCount;
+    if (in.status() != QDataStream::Ok)
+        return refuse("the picture is cut short");
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+        return refuse("the picture's size is not a size a display has");
+    if (!std::isfinite(ratio) || ratio < 0.25 || ratio > 8)
+        return refuse("the picture's pixel ratio is not one a display has");
+    CPackedImage packed;
+    packed.m_size = QSize(width, height);
+    packed.m_ratio = ratio;
+    packed.m_columns = (width + kTileSize - 1) / kTileSize;
+    const int rows = (height + kTileSize - 1) / kTileSize;
+    if (tileCount != quint32(packed.m_columns) * quint32(rows))
+        return refuse("the picture's tiles do not cover it");
+    packed.m_tiles.resize(tileCount);
+    for (quint32 i = 0; i < tileCount; ++i) {
+        Tile& tile = packed.m_tiles[i];
+        quint32 words = 0;
+        in >> tile.colour >> words;
+        const int column = int(i) % packed.m_columns;
+        const int row = int(i) / packed.m_columns;
+        const QSize tileSize(std::min(kTileSize, width - column * kTileSize),
+                             std::min(kTileSize, height - row * kTileSize));
+        // At most a header and a pixel for every pixel of the tile.
+        if (in.status() != QDataStream::Ok ||
+            quint64(words) > 2ull * quint64(tileSize.width()) * quint64(tileSize.height()))
+            return refuse("a tile of the picture is damaged");
+        if (words == 0)
+            continue;
+        tile.runs.resize(words);
+        for (quint32& word : tile.runs)
+            in >> word;
+        if (in.status() != QDataStream::Ok)
+            return refuse("the picture is cut short");
+        if (!RunsFit(tile.runs, tileSize))
+            return refuse("a tile of the picture is damaged");
+    }
+    return packed;
 }

@@ -6,7 +6,10 @@
 #include <QRect>
 #include <QSize>
 #include <cstddef>
+#include <optional>
 #include <vector>
+
+class QDataStream;
 
 class CPackedImage {
 public:
@@ -32,6 +35,13 @@ public:
     qreal DevicePixelRatio() const { return m_ratio; }
     // Memory held by the packed pixels.
     size_t Bytes() const;
+
+    // The packed form as it is, for a file. Reading checks every tile's runs against the tile
+    // before anything is kept: a damaged or foreign stream gives no picture and says why.
+    void Write(QDataStream& out) const;
+    static std::optional<CPackedImage> Read(QDataStream& in, QString* why);
+    // The largest picture a stream may describe, either way.
+    static constexpr int kLargestSide = 16384;
 
 private:
     struct Tile {

@@ -2,6 +2,8 @@
 #include "CBitmap.h"
 #include "CPackedImage.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -121,4 +123,85 @@ TEST(PackedImage, ALightlyDrawnPageCostsUnderATenthOfItsPixels) {
         EXPECT_LT(CPackedImage::Pack(Blank(c.size, 0)).Bytes(), 16u * 1024) << c.size.width();
     }
 }
+QByteArray Written(const CPackedImage& packed) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    packed.Write(out);
+    return bytes;
+}
+
+std::optional<CPackedImage> ReadBack(const QByteArray& bytes, QString* why = nullptr) {
+    QDataStream in(bytes);
+    return CPackedImage::Read(in, why);
+}
+
+TEST(PackedImage, WrittenAndReadBackItIsTheSamePicture) {
+    QImage scribbled = Blank(QSize(700, 300), 0x01FFFFFF);
+    Scribble(scribbled);
+    scribbled.setDevicePixelRatio(2.0);
+    for (const QImage& image : {scribbled, Noise(QSize(257, 255)), Blank(QSize(1, 1), 0)}) {
+        const CPackedImage packed = CPackedImage::Pack(image);
+        QString why;
+        const auto back = ReadBack(Written(packed), &why);
+        ASSERT_TRUE(back) << why.toStdString();
+        EXPECT_EQ(back->Size(), image.size());
+        EXPECT_EQ(back->DevicePixelRatio(), image.devicePixelRatio());
+        EXPECT_EQ(back->Unpack(), image);
+    }
+}
+
+TEST(PackedImage, ADamagedStreamGivesNoPictureAndSaysWhy) {
+    QImage image = Blank(QSize(300, 20), 0x01FFFFFF);
+    Scribble(image);
+    const QByteArray good = Written(CPackedImage::Pack(image));
+    // Header: width, height, ratio, tile count (4 + 4 + 8 + 4 bytes); then per tile its colour,
+    // its word count and the words.
+    auto withWord = [&good](int offset, quint32 word) {
+        QByteArray bytes = good;
+        QDataStream out(&bytes, QIODevice::ReadWrite);
+        out.device()->seek(offset);
+        out << word;
+        return bytes;
+    };
+    QByteArray huge;
+    {
+        QDataStream out(&huge, QIODevice::WriteOnly);
+        out << qint32(100000) << qint32(10) << 1.0 << quint32(391);
+    }
+    QByteArray nan;
+    {
+        QDataStream out(&nan, QIODevice::WriteOnly);
+        out << qint32(10) << qint32(10) << std::nan("") << quint32(1) << quint32(0) << quint32(0);
+    }
+    const int firstTileWords = 20 + 4; // the first tile's word count
+    const int firstHeader = firstTileWords + 4;
+    {
+        QDataStream in(good);
+        in.device()->seek(firstTileWords);
+        quint32 words = 0;
+        in >> words;
+        ASSERT_GT(words, 0u) << "the first tile has ink, so it has runs to damage";
+    }
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"cut in the header", good.left(10)},
+        {"cut in a tile", good.left(good.size() - 7)},
+        {"a size no display has", huge},
+        {"a ratio that is no number", nan},
+        {"too few tiles", withWord(16, 1)},
+        {"more words than the tile has room for", withWord(firstTileWords, 0x7FFFFFFF)},
+        {"a run longer than its row", withWord(firstHeader, 0x80000000u | 5000)},
+        {"a literal of no pixels", withWord(firstHeader, 0)},
+    };
+    for (const auto& c : cases) {
+        QString why = "unchanged";
+        EXPECT_FALSE(ReadBack(c.bytes, &why)) << c.what;
+        EXPECT_NE(why, "unchanged") << c.what;
+        EXPECT_FALSE(why.isEmpty()) << c.what;
+    }
+}
+
 } // namespace

@@ -1,0 +1,144 @@
+// The drawings kept on disk: what is written comes back exactly, a write that cannot be made
+// leaves the set before as it was, and a damaged or foreign file is refused with a reason.
+#include "CBitmap.h"
+#include "CKeptDrawings.h"
+#include "recording/CSmallDisk.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Page(QSize size, qreal ratio, QColor ink) {
+    QImage image = CBitmap::CreateBitmap(size.width(), size.height());
+    image.fill(0x01FFFFFF);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 6));
+    painter.drawLine(QPointF(10, 10),
+                     QPointF(size.width() / ratio - 20, size.height() / ratio / 2));
+    return image;
+}
+
+KeptDrawings ThreePages() {
+    KeptDrawings drawings;
+    drawings.displaySize = QSize(320, 200);
+    drawings.ratio = 2.0;
+    drawings.desktopScene = false;
+    drawings.boardColour = 0xFF000000;
+    drawings.backgroundColour = 0xFF000000;
+    drawings.currentPage = 1;
+    for (QColor ink : {QColor(Qt::red), QColor(Qt::green), QColor(0, 0, 255, 0x8F)})
+        drawings.pages.push_back(CPackedImage::Pack(Page(QSize(640, 400), 2.0, ink)));
+    return drawings;
+}
+
+// The bytes with their checksum made again, as a forger would: the checks behind it must
+// still hold.
+QByteArray Resealed(QByteArray bytes) {
+    bytes.chop(32);
+    return bytes + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray WithWordAt(QByteArray bytes, int offset, quint32 word) {
+    bytes.chop(32);
+    QDataStream out(&bytes, QIODevice::ReadWrite);
+    out.device()->seek(offset);
+    out << word;
+    return Resealed(bytes + QByteArray(32, '\0'));
+}
+
+} // namespace
+
+TEST(KeptDrawings, WhatIsWrittenComesBackPixelForPixel) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/deeper/drawings.pages";
+    const KeptDrawings kept = ThreePages();
+    QString why;
+    ASSERT_TRUE(CKeptDrawingsFile::Write(path, kept, &why)) << why.toStdString();
+    const auto back = CKeptDrawingsFile::Read(path, &why);
+    ASSERT_TRUE(back) << why.toStdString();
+    EXPECT_EQ(back->displaySize, kept.displaySize);
+    EXPECT_EQ(back->ratio, 2.0);
+    EXPECT_FALSE(back->desktopScene);
+    EXPECT_EQ(back->boardColour, 0xFF000000u);
+    EXPECT_EQ(back->backgroundColour, 0xFF000000u);
+    EXPECT_EQ(back->currentPage, 1u);
+    ASSERT_EQ(back->pages.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(back->pages[i].Unpack(), kept.pages[i].Unpack()) << "page " << i;
+    // At rest the file costs about what the packed pages do.
+    size_t packed = 0;
+    for (const CPackedImage& page : kept.pages)
+        packed += page.Bytes();
+    EXPECT_LE(QFile(path).size(), qint64(packed));
+}
+
+TEST(KeptDrawings, AWriteCutShortByAFullDiskLeavesTheSetBefore) {
+    CSmallDisk disk(4);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot().toStdString();
+    const QString path = disk.Path() + "/drawings.pages";
+    KeptDrawings kept = ThreePages();
+    ASSERT_TRUE(CKeptDrawingsFile::Write(path, kept, nullptr));
+    const QByteArray before = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(disk.Fill(4096));
+    kept.pages.push_back(kept.pages.front());
+    QString why;
+    EXPECT_FALSE(CKeptDrawingsFile::Write(path, kept, &why));
+    EXPECT_FALSE(why.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(CKeptDrawingsFile::Read(path, nullptr)) << "the set before still reads";
+    EXPECT_EQ(QDir(disk.Path()).entryList({"drawings*"}, QDir::Files),
+              QStringList{"drawings.pages"})
+        << "no half-written file is left beside it";
+}
+
+TEST(KeptDrawings, ADamagedOrForeignFileIsRefusedWithAReason) {
+    const QByteArray good = CKeptDrawingsFile::ToBytes(ThreePages());
+    ASSERT_TRUE(CKeptDrawingsFile::FromBytes(good, nullptr));
+    KeptDrawings smallPage = ThreePages();
+    smallPage.pages[2] = CPackedImage::Pack(Page(QSize(320, 200), 1.0, Qt::red));
+    QByteArray flipped = good;
+    flipped[100] = char(flipped[100] ^ 0x10);
+    QByteArray longer = good;
+    longer.chop(32);
+    longer += QByteArray(4, '\0');
+    longer = Resealed(longer + QByteArray(32, '\0'));
+    // Magic (8), then version, width, height (4 each), ratio (8), scene (1), board,
+    // background, current page, page count (4 each).
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"a picture", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(64, 'x')},
+        {"cut short", good.left(good.size() / 2)},
+        {"one bit changed", flipped},
+        {"another version", WithWordAt(good, 8, 2)},
+        {"a width of 0", WithWordAt(good, 12, 0)},
+        {"no pages", WithWordAt(good, 41, 0)},
+        {"the page shown past the last", WithWordAt(good, 37, 3)},
+        {"more pages than it holds", WithWordAt(good, 41, 4)},
+        {"a page of another size", CKeptDrawingsFile::ToBytes(smallPage)},
+        {"bytes after the last page", longer},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        EXPECT_FALSE(CKeptDrawingsFile::FromBytes(c.bytes, &why)) << c.what;
+        EXPECT_FALSE(why.isEmpty()) << c.what;
+    }
+    QString why;
+    EXPECT_FALSE(CKeptDrawingsFile::Read("/nonexistent/drawings.pages", &why));
+    EXPECT_FALSE(why.isEmpty());
+}
