@@ -86,14 +86,14 @@ CPackedImage CPackedImage::Pack(const QImage& image, const QRect& area) {
     packed.m_ratio = image.devicePixelRatio();
     packed.m_columns = (rect.width() + kTileSize - 1) / kTileSize;
     const int rows = (rect.height() + kTileSize - 1) / kTileSize;
-    packed.m_tiles.resize(static_cast<size_t>(packed.m_columns) * static_cast<size_t>(rows));
+    std::vector<Tile> tiles(static_cast<size_t>(packed.m_columns) * static_cast<size_t>(rows));
     std::vector<quint32> scratch;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < packed.m_columns; ++column) {
             const QRect tileRect = QRect(rect.x() + column * kTileSize, rect.y() + row * kTileSize,
                                          kTileSize, kTileSize)
                                        .intersected(rect);
-            Tile& tile = packed.m_tiles[static_cast<size_t>(row * packed.m_columns + column)];
+            Tile& tile = tiles[static_cast<size_t>(row * packed.m_columns + column)];
             tile.colour = *(reinterpret_cast<const quint32*>(image.constScanLine(tileRect.y())) +
                             tileRect.x());
             if (IsOneColour(image, tileRect, tile.colour))
@@ -106,6 +106,7 @@ CPackedImage CPackedImage::Pack(const QImage& image, const QRect& area) {
             tile.runs.assign(scratch.begin(), scratch.end());
         }
     }
+    packed.SetTiles(std::move(tiles));
     return packed;
 }
 
@@ -117,15 +118,16 @@ CPackedImage CPackedImage::Filled(const QSize& size, qreal devicePixelRatio, qui
     packed.m_ratio = devicePixelRatio;
     packed.m_columns = (size.width() + kTileSize - 1) / kTileSize;
     const int rows = (size.height() + kTileSize - 1) / kTileSize;
-    packed.m_tiles.resize(static_cast<size_t>(packed.m_columns) * static_cast<size_t>(rows));
-    for (Tile& tile : packed.m_tiles)
-        tile.colour = colour;
+    Tile tile;
+    tile.colour = colour;
+    packed.SetTiles(
+        std::vector<Tile>(static_cast<size_t>(packed.m_columns) * static_cast<size_t>(rows), tile));
     return packed;
 }
 
 size_t CPackedImage::Bytes() const {
-    size_t bytes = sizeof(*this) + m_tiles.capacity() * sizeof(Tile);
-    for (const Tile& tile : m_tiles)
+    size_t bytes = sizeof(*this) + Tiles().capacity() * sizeof(Tile);
+    for (const Tile& tile : Tiles())
         bytes += tile.runs.capacity() * sizeof(quint32);
     return bytes;
 }
@@ -152,13 +154,14 @@ void CPackedImage::UnpackInto(QImage& target, const QPoint& at) const {
     if (IsNull() || target.format() != CBitmap::kFormat ||
         !target.rect().contains(QRect(at, m_size)))
         return;
-    const int rows = static_cast<int>(m_tiles.size()) / std::max(m_columns, 1);
+    const std::vector<Tile>& tiles = Tiles();
+    const int rows = static_cast<int>(tiles.size()) / std::max(m_columns, 1);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < m_columns; ++column) {
             const QRect tileRect =
                 QRect(at.x() + column * kTileSize, at.y() + row * kTileSize, kTileSize, kTileSize)
                     .intersected(QRect(at, m_size));
-            UnpackTile(m_tiles[static_cast<size_t>(row * m_columns + column)], target, tileRect);
+            UnpackTile(tiles[static_cast<size_t>(row * m_columns + column)], target, tileRect);
         }
 }
 
@@ -189,10 +192,15 @@ void CPackedImage::UnpackTile(const Tile& tile, QImage& target, const QRect& rec
     }
 }
 
+const std::vector<CPackedImage::Tile>& CPackedImage::Tiles() const {
+    static const std::vector<Tile> none;
+    return m_tiles ? *m_tiles : none;
+}
+
 void CPackedImage::Write(QDataStream& out) const {
     out << qint32(m_size.width()) << qint32(m_size.height()) << double(m_ratio)
-        << quint32(m_tiles.size());
-    for (const Tile& tile : m_tiles) {
+        << quint32(Tiles().size());
+    for (const Tile& tile : Tiles()) {
         out << tile.colour << quint32(tile.runs.size());
         for (const quint32 word : tile.runs)
             out << word;
@@ -223,9 +231,9 @@ std::optional<CPackedImage> CPackedImage::Read(QDataStream& in, QString* why) {
     const int rows = (height + kTileSize - 1) / kTileSize;
     if (tileCount != quint32(packed.m_columns) * quint32(rows))
         return refuse("the picture's tiles do not cover it");
-    packed.m_tiles.resize(tileCount);
+    std::vector<Tile> tiles(tileCount);
     for (quint32 i = 0; i < tileCount; ++i) {
-        Tile& tile = packed.m_tiles[i];
+        Tile& tile = tiles[i];
         quint32 words = 0;
         in >> tile.colour >> words;
         const int column = int(i) % packed.m_columns;
@@ -246,5 +254,6 @@ std::optional<CPackedImage> CPackedImage::Read(QDataStream& in, QString* why) {
         if (!RunsFit(tile.runs, tileSize))
             return refuse("a tile of the picture is damaged");
     }
+    packed.SetTiles(std::move(tiles));
     return packed;
 }

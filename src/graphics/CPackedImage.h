@@ -1,11 +1,13 @@
 #pragma once
 // A picture kept small: cut into 256 x 256 tiles, a tile of one colour kept as that colour
 // alone and any other tile as runs of pixels. Pages that are not shown and the undo steps
-// live in this form; packing and unpacking give back the very same bytes.
+// live in this form; packing and unpacking give back the very same bytes. A packed picture never
+// changes once made, so copies share it (a copy for another thread costs nothing).
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,9 +51,13 @@ private:
         std::vector<quint32> runs; // headers and pixels, see the encoder
     };
     void UnpackTile(const Tile& tile, QImage& target, const QRect& rect) const;
+    const std::vector<Tile>& Tiles() const;
+    void SetTiles(std::vector<Tile> tiles) {
+        m_tiles = std::make_shared<const std::vector<Tile>>(std::move(tiles));
+    }
 
     QSize m_size;
     qreal m_ratio = 1.0;
     int m_columns = 0;
-    std::vector<Tile> m_tiles;
+    std::shared_ptr<const std::vector<Tile>> m_tiles;
 };

@@ -23,6 +23,13 @@ std::optional<KeptDrawings> Refuse(QString* why, const QString& reason) {
 }
 } // namespace
 
+KeptDrawings KeptDrawingsSnapshot::Packed() && {
+    for (size_t i = 0; i < pictures.size() && i < drawings.pages.size(); ++i)
+        if (!pictures[i].isNull())
+            drawings.pages[i] = CPackedImage::Pack(pictures[i]);
+    return std::move(drawings);
+}
+
 QString CKeptDrawingsFile::DefaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Norvane/Ravlin/drawings.pages");

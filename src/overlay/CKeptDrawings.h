@@ -6,6 +6,7 @@
 // of everything it describes, refuse a damaged or foreign file.
 #include "CPackedImage.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -19,6 +20,15 @@ struct KeptDrawings {
     quint32 backgroundColour = 0x01FFFFFF; // what an empty page holds in the scene shown
     quint32 currentPage = 0;
     std::vector<CPackedImage> pages;
+};
+
+// The drawings as handed to the thread that keeps them: pages put away go as they are packed;
+// the page shown, when drawn on since it was last packed, goes as its picture (a copy that
+// shares its pixels) and is packed on that thread.
+struct KeptDrawingsSnapshot {
+    KeptDrawings drawings;
+    std::vector<QImage> pictures; // for each page, its picture when `drawings` lacks it
+    KeptDrawings Packed() &&;
 };
 
 class CKeptDrawingsFile {

@@ -154,6 +154,8 @@ void CMainWindow::PrepareSurfaceForPresent() {
 
 void CMainWindow::DoRedraw() {
     m_canvas.TakeChanged(); // all of it is composed again
+    if (m_pagesChanged)
+        m_pagesChanged();
     if (_PageContext* page = CurrentPage()) {
         CGraphics graphics(&m_surface);
         graphics.SetSmoothingMode(ESmoothingMode::AntiAlias);
@@ -316,8 +318,11 @@ void CMainWindow::AfterTool() {
     // exactly what a rebuild would; the previews are composed over it when presenting.
     const QRect changed = m_canvas.TakeChanged().intersected(
         QRect(QPoint(0, 0), m_surface.deviceIndependentSize().toSize()));
-    if (!changed.isEmpty() && CurrentPage())
+    if (!changed.isEmpty() && CurrentPage()) {
         CInkStrokes::Compose(m_surface, CurrentPage()->bitmap, backgroundColour, changed);
+        if (m_pagesChanged)
+            m_pagesChanged();
+    }
     PresentChanged(changed);
     // The tick runs only while a tool has something to do at it.
     bool ticks = false;

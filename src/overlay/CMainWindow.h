@@ -168,6 +168,13 @@ public:
     void OnCmdBlackboardScene() { m_pageCommands->ChooseBoard(0xFF000000); }
     void OnCmdDesktopScene() { m_pageCommands->DesktopScene(); }
     // Undo and redo on the current page: strokes, eraser strokes, committed texts and Clear.
+    // Drawings kept from an earlier run come back in place of the pages; what to keep now.
+    void RestoreDrawings(KeptDrawings drawings) { m_pageCommands->Restore(std::move(drawings)); }
+    KeptDrawingsSnapshot KeptSnapshot() const { return m_pageCommands->Snapshot(); }
+    // Told of every change to the pages or the scene (to keep them on disk).
+    void SetPagesChangedHandler(std::function<void()> changed) {
+        m_pagesChanged = std::move(changed);
+    }
     void OnCmdUndo() { m_pageCommands->Undo(); }
     void OnCmdRedo() { m_pageCommands->Redo(); }
     void SetToolbarState(IToolbarState* state) { m_toolbarState = state ? state : &m_noToolbar; }
@@ -344,6 +351,7 @@ private:
     IGlobalKeys& m_globalKeys;
     CCommandMap m_commands;
     std::function<void(const QString&, const QString&)> m_trayBalloon;
+    std::function<void()> m_pagesChanged;
     QImage m_surface;
     mutable QImage m_shown; // Surface(): the surface with the previews over it
     QBasicTimer m_strokeTimer;

@@ -73,6 +73,44 @@ void CPageCommands::DesktopScene() {
     m_host.PageShownChanged();
 }
 
+void CPageCommands::Restore(KeptDrawings drawings) {
+    if (drawings.pages.empty())
+        return;
+    m_host.InterruptStroke();
+    CCanvas::Pages pages;
+    for (CPackedImage& picture : drawings.pages) {
+        auto page = _PageContext::MakePacked(drawings.displaySize, drawings.ratio);
+        page->packed = std::move(picture);
+        page->Resize(m_host.PageSize(), m_host.PageRatio());
+        pages.push_back(std::move(page));
+    }
+    m_pages = std::move(pages);
+    m_current = std::min<size_t>(drawings.currentPage, m_pages.size() - 1);
+    m_scene.boardColour = drawings.boardColour;
+    m_scene.desktopScene = drawings.desktopScene ? 1 : 0;
+    m_scene.backgroundColour = drawings.desktopScene ? 0x01FFFFFF : drawings.boardColour;
+    AfterPageChange(true);
+    if (!drawings.desktopScene)
+        m_host.BoardShown();
+}
+
+KeptDrawingsSnapshot CPageCommands::Snapshot() const {
+    KeptDrawingsSnapshot snapshot;
+    KeptDrawings& kept = snapshot.drawings;
+    kept.displaySize = m_host.PageSize();
+    kept.ratio = m_host.PageRatio();
+    kept.desktopScene = m_scene.desktopScene != 0;
+    kept.boardColour = m_scene.boardColour;
+    kept.backgroundColour = m_scene.backgroundColour;
+    kept.currentPage = static_cast<quint32>(m_current);
+    for (const auto& page : m_pages) {
+        const bool packed = page->PackedIsCurrent();
+        kept.pages.push_back(packed ? page->packed : CPackedImage());
+        snapshot.pictures.push_back(packed ? QImage() : page->bitmap);
+    }
+    return snapshot;
+}
+
 void CPageCommands::ToggleBoard() {
     if (m_scene.desktopScene == 0)
         DesktopScene();

@@ -3,6 +3,7 @@
 // clearing a page, undo and redo on the page shown, and the boards and the desktop behind it.
 // A stroke being drawn ends as one undo step before any of them changes the page or the scene.
 #include "CCanvas.h"
+#include "CKeptDrawings.h"
 #include "GraphicsTypes.h"
 #include "_PageContext.h"
 
@@ -55,6 +56,12 @@ public:
     void DesktopScene();
     // The toggle between the desktop and the last board.
     void ToggleBoard();
+    // Drawings kept from an earlier run take the place of the pages: pixel for pixel on a
+    // display of their size, stretched to this one otherwise, with the page and the scene
+    // that were shown.
+    void Restore(KeptDrawings drawings);
+    // The pages and the scene as they are now, to be kept.
+    KeptDrawingsSnapshot Snapshot() const;
 
 private:
     void AfterPageChange(bool tellToolbar);

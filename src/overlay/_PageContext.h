@@ -25,6 +25,10 @@ struct _PageContext {
     QImage Pack();
     // Brings the picture back, into `reuse` when that fits.
     void Unpack(QImage reuse = QImage());
+    // Whether `packed` is the page as it is now (put away, or shown and not drawn on since).
+    bool PackedIsCurrent() const {
+        return !packed.IsNull() && (bitmap.isNull() || bitmap.cacheKey() == m_unpackedKey);
+    }
     // The picture's size in device pixels, packed or not.
     QSize Size() const { return IsPacked() ? packed.Size() : bitmap.size(); }
     // Memory the page holds (while shown, its packed picture too), its undo steps left out.

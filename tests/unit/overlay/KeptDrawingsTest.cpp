@@ -1,14 +1,18 @@
 // The drawings kept on disk: what is written comes back exactly, a write that cannot be made
 // leaves the set before as it was, and a damaged or foreign file is refused with a reason.
 #include "CBitmap.h"
+#include "CDrawingKeeper.h"
 #include "CKeptDrawings.h"
+#include "OverlayFixture.h"
 #include "recording/CSmallDisk.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,4 +145,111 @@ TEST(KeptDrawings, ADamagedOrForeignFileIsRefusedWithAReason) {
     QString why;
     EXPECT_FALSE(CKeptDrawingsFile::Read("/nonexistent/drawings.pages", &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+namespace {
+
+class KeptDrawingsOverlay : public OverlayFixture {
+protected:
+    void SetUp() override { CreateOverlay(); }
+    // Draws a short pen stroke from `from` to `to` through the overlay.
+    void Stroke(QPoint from, QPoint to) {
+        overlay->OnLButtonDown(from);
+        overlay->OnMouseMove((from + to) / 2);
+        overlay->OnMouseMove(to);
+        overlay->OnLButtonUp(to);
+    }
+    std::vector<QImage> Pages() {
+        std::vector<QImage> pictures;
+        const size_t shown = overlay->currentPage;
+        for (size_t i = 0; i < overlay->pages.size(); ++i) {
+            _PageContext& page = *overlay->pages[i];
+            pictures.push_back(page.IsPacked() ? page.packed.Unpack() : page.bitmap.copy());
+        }
+        EXPECT_EQ(overlay->currentPage, shown);
+        return pictures;
+    }
+};
+
+} // namespace
+
+TEST_F(KeptDrawingsOverlay, PagesKeptAndBroughtBackAreThePagesPixelForPixel) {
+    overlay->OnCommand(ID_PEN);
+    Stroke({100, 100}, {400, 300});
+    overlay->OnCommand(ID_NEW_PAGE);
+    Stroke({50, 500}, {900, 120});
+    overlay->OnCommand(ID_NEW_PAGE);
+    overlay->OnCommand(ID_SCENE_BLACKBOARD);
+    Stroke({700, 700}, {720, 90});
+    overlay->OnCommand(ID_PREVIOUS_PAGE);
+    const std::vector<QImage> before = Pages();
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/drawings.pages";
+    CDrawingKeeper keeper(path, [this] { return overlay->KeptSnapshot(); });
+    ASSERT_TRUE(keeper.WriteNow()) << keeper.LastProblem().toStdString();
+
+    // A new start: one empty page on the desktop, then the kept drawings.
+    overlay.reset();
+    CreateOverlay();
+    QString why;
+    auto kept = CKeptDrawingsFile::Read(path, &why);
+    ASSERT_TRUE(kept) << why.toStdString();
+    overlay->RestoreDrawings(std::move(*kept));
+    EXPECT_EQ(overlay->currentPage, 1u);
+    EXPECT_EQ(overlay->desktopScene, 0);
+    EXPECT_EQ(overlay->boardColour, 0xFF000000u);
+    EXPECT_EQ(Pages(), before);
+}
+
+TEST_F(KeptDrawingsOverlay, PagesDrawnOnAnotherDisplaySizeAreStretchedToThisOne) {
+    KeptDrawings kept;
+    kept.displaySize = QSize(960, 540);
+    kept.pages.push_back(CPackedImage::Pack(Page(QSize(960, 540), 1.0, Qt::red)));
+    overlay->RestoreDrawings(kept);
+    ASSERT_EQ(overlay->pages.size(), 1u);
+    const QSize overlaySize = overlay->Display().OverlayRect().size(); // 1920 x 1040
+    EXPECT_EQ(overlay->CurrentPage()->bitmap.size(), overlaySize);
+    EXPECT_EQ(overlay->desktopScene, 1);
+    // The line from (10, 10) now starts at (20, 19), twice as wide and nearly twice as high.
+    EXPECT_EQ(qRed(overlay->CurrentPage()->bitmap.pixel(24, 21)), 255);
+}
+
+TEST_F(KeptDrawingsOverlay, AChangeIsWrittenOnceTheDelayIsOverAndAChosenExitRemovesIt) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/drawings.pages";
+    CDrawingKeeper keeper(path, [this] { return overlay->KeptSnapshot(); });
+    keeper.SetDelay(50);
+    overlay->SetPagesChangedHandler([&keeper] { keeper.Changed(); });
+    overlay->OnCommand(ID_PEN);
+    Stroke({100, 100}, {400, 300});
+    EXPECT_FALSE(QFile::exists(path)) << "not at once";
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    keeper.WaitForWrite();
+    ASSERT_TRUE(CKeptDrawingsFile::Read(path, nullptr));
+    keeper.Forget();
+    EXPECT_FALSE(QFile::exists(path));
+    Stroke({100, 400}, {400, 500});
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(path)) << "nothing is written after the exit";
+}
+
+TEST_F(KeptDrawingsOverlay, AFolderThatCannotBeWrittenIsSaidOnce) {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CDrawingKeeper keeper(dir.path() + "/file/drawings.pages",
+                          [this] { return overlay->KeptSnapshot(); });
+    QStringList said;
+    QObject::connect(&keeper, &CDrawingKeeper::WriteFailed,
+                     [&said](const QString& why) { said << why; });
+    EXPECT_FALSE(keeper.WriteNow());
+    EXPECT_FALSE(keeper.WriteNow());
+    QTest::qWait(50);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_FALSE(said[0].isEmpty());
 }
