@@ -101,6 +101,27 @@ TEST_F(TrayIconTest, MenuTextsFollowToolbarRecordingAndPause) {
     }
 }
 
+TEST_F(TrayIconTest, SavePagesItemsSendSavePages) {
+    // The tray's item and the Save drop-down's second item, by the command each one sends.
+    const CMenuPopup tray = this->tray->BuildMenu();
+    const CMenuResource dropDowns = CMenuResource::Load(134);
+    const CMenuPopup* save = dropDowns.FindPopupByCaption("save");
+    ASSERT_NE(save, nullptr);
+    const struct {
+        const std::vector<CMenuItem>& items;
+        const char* text;
+        CommandId id;
+    } cases[] = {
+        {tray.items, "Save Pages...", ID_SAVE_PAGES},
+        {save->items, "Save Pages...", ID_SAVE_PAGES},
+    };
+    for (const auto& c : cases) {
+        const CMenuItem* item = Find(c.items, QString::fromLatin1(c.text));
+        ASSERT_NE(item, nullptr) << c.text;
+        EXPECT_EQ(item->id, c.id) << c.text;
+    }
+}
+
 TEST_F(TrayIconTest, KeyTextsOnlyForRegisteredShortcuts) {
     keys.takenByOthers.insert({0, 0x75}); // F6 held by another program
     overlay->hotKeys.UnregisterHotKeys();
