@@ -34,6 +34,8 @@ bool COverlayInput::IsOwnWindow(const QWindow* window) const {
         return true;
     if (o.textWindow && window == o.textWindow->windowHandle())
         return true;
+    if (window == o.m_breakTimer.windowHandle())
+        return true;
     return false;
 }
 

@@ -92,8 +92,8 @@ TEST_F(TrayIconTest, MenuTextsFollowToolbarRecordingAndPause) {
         const QStringList texts = Texts(menu.items);
         EXPECT_EQ(texts.mid(0, c.head.size()), c.head) << c.what;
         EXPECT_EQ(texts.mid(c.head.size()),
-                  (QStringList{"Save Pages...", "-", "Webcam", "Record Mouse ", "Preferences...",
-                               "-", "Help", "About Ravlin", "-", "Exit"}))
+                  (QStringList{"Save Pages...", "Break Timer", "-", "Webcam", "Record Mouse ",
+                               "Preferences...", "-", "Help", "About Ravlin", "-", "Exit"}))
             << c.what;
         ASSERT_FALSE(menu.items.empty());
         EXPECT_TRUE(menu.items[0].isDefault) << c.what;
@@ -101,8 +101,8 @@ TEST_F(TrayIconTest, MenuTextsFollowToolbarRecordingAndPause) {
     }
 }
 
-TEST_F(TrayIconTest, SavePagesItemsSendSavePages) {
-    // The tray's item and the Save drop-down's second item, by the command each one sends.
+TEST_F(TrayIconTest, PresenterItemsSendTheirOwnCommands) {
+    // The tray's items and the Save drop-down's second item, by the command each one sends.
     const CMenuPopup tray = this->tray->BuildMenu();
     const CMenuResource dropDowns = CMenuResource::Load(134);
     const CMenuPopup* save = dropDowns.FindPopupByCaption("save");
@@ -113,6 +113,7 @@ TEST_F(TrayIconTest, SavePagesItemsSendSavePages) {
         CommandId id;
     } cases[] = {
         {tray.items, "Save Pages...", ID_SAVE_PAGES},
+        {tray.items, "Break Timer", ID_BREAK_TIMER},
         {save->items, "Save Pages...", ID_SAVE_PAGES},
     };
     for (const auto& c : cases) {
