@@ -46,15 +46,11 @@ CBreakTimerWindow::CBreakTimerWindow(IDisplayServer& displayServer, IDialogs& di
 }
 
 void CBreakTimerWindow::Begin(const QRect& area, std::optional<QColor> board, bool compositing) {
-    if (board) {
+    m_overDesktop = !board;
+    if (board)
         m_background = *board;
-    } else if (compositing) {
-        m_background = QColor(0, 0, 0, kDimAlpha);
-    } else {
-        m_background = Qt::white;
-        if (!std::exchange(m_noticeShown, true))
-            m_dialogs.ShowNotice(QString::fromLatin1(kNeedsCompositorNotice));
-    }
+    else
+        ChooseDesktopBackground(compositing);
     m_timer.Start();
     m_shownText = m_timer.Text();
     setGeometry(area);
@@ -62,6 +58,23 @@ void CBreakTimerWindow::Begin(const QRect& area, std::optional<QColor> board, bo
     update();
     m_tick.start(kTickMs, this);
     TakeKeyboard();
+}
+
+void CBreakTimerWindow::ChooseDesktopBackground(bool compositing) {
+    if (compositing) {
+        m_background = QColor(0, 0, 0, kDimAlpha);
+        return;
+    }
+    m_background = Qt::white;
+    if (!std::exchange(m_noticeShown, true))
+        m_dialogs.ShowNotice(QString::fromLatin1(kNeedsCompositorNotice));
+}
+
+void CBreakTimerWindow::OnCompositingChanged(bool compositing) {
+    if (!IsRunning() || !m_overDesktop)
+        return;
+    ChooseDesktopBackground(compositing);
+    update();
 }
 
 void CBreakTimerWindow::End() {

@@ -47,6 +47,9 @@ public:
     // manager can show; without one the countdown goes over a white board and the user hears
     // why, once.
     void Begin(const QRect& area, std::optional<QColor> board, bool compositing);
+    // A compositing manager started or stopped: a countdown over the desktop goes over the
+    // white board while none runs, and over the dimmed desktop again once one does.
+    void OnCompositingChanged(bool compositing);
     // Ends the countdown and hides the window.
     void End();
     bool IsRunning() const { return isVisible(); }
@@ -70,6 +73,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Over the desktop: dimmed with a compositor, else the white board (told once).
+    void ChooseDesktopBackground(bool compositing);
     // Shows a new text, repainting only the panel.
     void ShowTime();
     void TakeKeyboard();
@@ -82,5 +87,6 @@ private:
     QBasicTimer m_tick;
     QString m_shownText;
     QColor m_background;
+    bool m_overDesktop = false; // the scene is the desktop: dimmed whenever alpha shows
     bool m_noticeShown = false;
 };

@@ -126,3 +126,15 @@ TEST_F(BreakTimerWindowTest, WithoutAChimeTheEndIsSilent) {
     EXPECT_EQ(Window().Timer().Text(), "0:00");
     EXPECT_TRUE(dialogs.warnings.isEmpty());
 }
+
+TEST_F(BreakTimerWindowTest, FollowsACompositorThatStopsAndStartsWhileItCounts) {
+    overlay->OnCommand(ID_BREAK_TIMER);
+    EXPECT_EQ(Shown().pixel(20, 20), qRgba(0, 0, 0, 153));
+    // Without alpha the dim would be a black sheet.
+    server.SetCompositing(false);
+    EXPECT_EQ(Shown().pixel(20, 20), qRgb(255, 255, 255));
+    EXPECT_EQ(dialogs.notices.filter("break timer").size(), 1);
+    server.SetCompositing(true);
+    EXPECT_EQ(Shown().pixel(20, 20), qRgba(0, 0, 0, 153));
+    EXPECT_TRUE(Window().IsRunning());
+}
