@@ -14,6 +14,8 @@
 // The window's shape without a compositor: worked out from the surface and sent to the X server
 // (a round trip included), for a page of a presenter's ink and a dense page of 1-pixel stripes,
 // next to the way before (one rectangle per run of every row, however many).
+// The break timer: a second of its countdown (only the panel painted again) next to a whole
+// repaint of its window.
 #include "CInkShape.h"
 #include "CInkStrokes.h"
 #include "CMainWindow.h"
@@ -296,6 +298,45 @@ void BM_WholeWindowPresent(benchmark::State& state) {
     CServerCpu server(state);
     for (auto _ : state) {
         bench.overlay.repaint();
+        bench.server.RoundTrip();
+    }
+}
+
+// The break timer's second: its text changes and only the countdown's panel is painted again,
+// over the dimmed desktop. Next to a whole repaint of the timer's window, what painting it all
+// each second would cost. A minute is added before the countdown could end, so every second
+// changes the text.
+CBreakTimerWindow& ShownBreakTimer(COverlayUnderBench& bench) {
+    bench.overlay.OnCmdBreakTimer();
+    CBreakTimerWindow& timer = bench.overlay.BreakTimer();
+    while (!timer.windowHandle() || !timer.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    timer.repaint();
+    bench.server.RoundTrip();
+    return timer;
+}
+
+void BM_BreakTimerSecond(benchmark::State& state) {
+    COverlayUnderBench bench(SizeOf(state));
+    CBreakTimerWindow& timer = ShownBreakTimer(bench);
+    CServerCpu server(state);
+    for (auto _ : state) {
+        if (timer.Timer().RemainingMs() < 2 * CBreakTimer::kMinuteMs)
+            timer.OnKeyDown(Qt::Key_Up);
+        bench.nowMs += 1000;
+        timer.OnTick();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        bench.server.RoundTrip();
+    }
+}
+
+void BM_BreakTimerWholeRepaint(benchmark::State& state) {
+    COverlayUnderBench bench(SizeOf(state));
+    CBreakTimerWindow& timer = ShownBreakTimer(bench);
+    CServerCpu server(state);
+    for (auto _ : state) {
+        timer.repaint();
         bench.server.RoundTrip();
     }
 }
@@ -660,6 +701,8 @@ BENCHMARK(BM_LaserFadeAfterRelease)->RAVLIN_SIZES;
 BENCHMARK(BM_TextPreviewTick)->RAVLIN_SIZES;
 BENCHMARK(BM_DoRedrawAndPresent)->RAVLIN_SIZES;
 BENCHMARK(BM_WholeWindowPresent)->RAVLIN_SIZES;
+BENCHMARK(BM_BreakTimerSecond)->RAVLIN_SIZES;
+BENCHMARK(BM_BreakTimerWholeRepaint)->RAVLIN_SIZES;
 BENCHMARK(BM_FiftyPages)->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiftyWholeBitmaps)->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NextAndPrevious)->RAVLIN_SIZES;

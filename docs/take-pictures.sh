@@ -89,4 +89,11 @@ sleep 0.05
 import -window root "$work/laser.png"
 xdotool mouseup 1
 convert "$work/laser.png" -crop 640x130+100+350 +repage "$out/laser.png"
+
+# The break timer over the dimmed slide, shrunk to the guide's width.
+send break-timer
+sleep 0.6
+import -window root "$work/break-timer.png"
+send break-timer
+convert "$work/break-timer.png" -resize 640x400 "$out/break-timer.png"
 echo "take-pictures: wrote $(ls "$out")"

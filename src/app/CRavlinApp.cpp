@@ -1,5 +1,6 @@
 #include "CRavlinApp.h"
 
+#include "CChimePlayer.h"
 #include "CHelpCommands.h"
 #include "CDrawingSettings.h"
 #include "CHotKeySettings.h"
@@ -148,6 +149,7 @@ bool CRavlinApp::InitInstance() {
             std::make_unique<CPortalScreenGrabber>(std::make_unique<CX11ScreenGrabber>()));
     else
         m_mainWindow->SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
+    m_mainWindow->SetChime(std::make_unique<CChimePlayer>());
     // The stored shortcuts replace the defaults, then they are registered.
     {
         QSettings settings("Norvane", "Ravlin");

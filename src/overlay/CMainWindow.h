@@ -2,6 +2,7 @@
 // The overlay: a frameless, topmost, per-pixel-alpha window over one display, and the owner of
 // the program's state. It dispatches every command; the work itself lives in the classes beside
 // it.
+#include "CBreakTimerWindow.h"
 #include "CCanvas.h"
 #include "CCommandMap.h"
 #include "CCompositorFallback.h"
@@ -22,6 +23,7 @@
 #include "CWindowStacking.h"
 #include "GraphicsTypes.h"
 #include "HotKeyTable.h"
+#include "IChime.h"
 #include "IToolHost.h"
 #include "IToolbarOwner.h"
 #include "IToolbarState.h"
@@ -183,6 +185,19 @@ public:
     void OnCmdSave();
     // Every page into one PDF document (CPagesPdfSaver).
     void OnCmdSavePages();
+
+    // The break timer: a fresh countdown over the display, or the end of the one shown.
+    void OnCmdBreakTimer() {
+        m_breakTimer.Toggle(display->OverlayRect(),
+                            CBreakTimerWindow::BoardOf(desktopScene != 0, boardColour),
+                            IsCompositing());
+    }
+    CBreakTimerWindow& BreakTimer() { return m_breakTimer; }
+    // The sound at the end of a break; without one the end is silent.
+    void SetChime(std::unique_ptr<IChime> chime) {
+        m_chime = std::move(chime);
+        m_breakTimer.SetChime(m_chime.get());
+    }
 
     // The text tool.
     CTextWindow* TextWindow() { return textWindow.get(); }
@@ -378,4 +393,7 @@ private:
     COverlayExit m_exit{*this};
     COverlayInput m_input{*this};
     COverlayRecordingHost m_recording{*this, m_dialogs};
+    std::unique_ptr<IChime> m_chime;
+    CBreakTimerWindow m_breakTimer{m_displayServer, m_dialogs, [this] { return m_clock(); },
+                                   [this] { m_input.TakeKeyboard(); }};
 };

@@ -37,6 +37,8 @@ bool COverlayInput::IsOwnWindow(const QWindow* window) const {
         return true;
     if (o.textWindow && window == o.textWindow->windowHandle())
         return true;
+    if (window == o.m_breakTimer.windowHandle())
+        return true;
     return false;
 }
 
@@ -91,6 +93,7 @@ void COverlayInput::TakeDesktopGrab() {
 void COverlayInput::OnCompositingChanged(bool compositing) {
     CMainWindow& o = m_overlay;
     o.m_fallback.SetCompositing(compositing);
+    o.m_breakTimer.OnCompositingChanged(compositing);
     if (!compositing && !o.m_pointerMode) {
         o.LeavePointerMode(); // takes the frozen desktop picture
         return;

@@ -6,6 +6,7 @@
 //   the overlay itself (below every tier)
 //   Webcam     the floating webcam picture: above the drawings, so they never cover it
 //   Toolbar    the toolbar, its tab included
+//   BreakTimer the break timer's countdown over the whole display, toolbar and webcam included
 //   Notice     notices and balloons (the no-compositor notice, our own balloon)
 //   TextBubble the text-entry bubble, which must stay clickable over a board
 //   Popup      drop-downs, right-click popups and tool tips (Qt::Popup and Qt::ToolTip windows
@@ -20,7 +21,7 @@
 #include <QWidget>
 #include <optional>
 
-enum class EStackTier { Webcam = 1, Toolbar, Notice, TextBubble, Popup };
+enum class EStackTier { Webcam = 1, Toolbar, BreakTimer, Notice, TextBubble, Popup };
 
 inline constexpr const char* kStackTierProperty = "ravlinStackTier";
 

@@ -47,5 +47,13 @@ TEST(WaylandE2e, RunsOnXWaylandCoversTheOutputAndTakesCommands) {
     EXPECT_TRUE(ravlin.Log().contains("xdg-desktop-portal")) << ravlin.Log().right(400).toStdString();
     EXPECT_TRUE(ClipboardImage().isNull());
     EXPECT_TRUE(ravlin.IsRunning());
+
+    // The break timer is an XWayland window of its own over the output; the command again ends
+    // it.
+    ASSERT_TRUE(ravlin.RunCommand("break-timer", &errors)) << errors.toStdString();
+    EXPECT_TRUE(WaitFor([] { return !FindWindows("^Ravlin Break Timer$").isEmpty(); }, 8000));
+    ASSERT_TRUE(ravlin.RunCommand("break-timer", &errors)) << errors.toStdString();
+    EXPECT_TRUE(WaitFor([] { return FindWindows("^Ravlin Break Timer$").isEmpty(); }, 8000));
+    EXPECT_TRUE(ravlin.IsRunning()) << ravlin.Output().toStdString();
 }
 } // namespace

@@ -92,12 +92,34 @@ TEST_F(TrayIconTest, MenuTextsFollowToolbarRecordingAndPause) {
         const QStringList texts = Texts(menu.items);
         EXPECT_EQ(texts.mid(0, c.head.size()), c.head) << c.what;
         EXPECT_EQ(texts.mid(c.head.size()),
-                  (QStringList{"Save Pages...", "-", "Webcam", "Record Mouse ", "Preferences...",
-                               "-", "Help", "About Ravlin", "-", "Exit"}))
+                  (QStringList{"Save Pages...", "Break Timer", "-", "Webcam", "Record Mouse ",
+                               "Preferences...", "-", "Help", "About Ravlin", "-", "Exit"}))
             << c.what;
         ASSERT_FALSE(menu.items.empty());
         EXPECT_TRUE(menu.items[0].isDefault) << c.what;
         EXPECT_EQ(menu.items[0].id, ID_SHOW_TOOLBAR);
+    }
+}
+
+TEST_F(TrayIconTest, PresenterItemsSendTheirOwnCommands) {
+    // The tray's items and the Save drop-down's second item, by the command each one sends.
+    const CMenuPopup tray = this->tray->BuildMenu();
+    const CMenuResource dropDowns = CMenuResource::Load(134);
+    const CMenuPopup* save = dropDowns.FindPopupByCaption("save");
+    ASSERT_NE(save, nullptr);
+    const struct {
+        const std::vector<CMenuItem>& items;
+        const char* text;
+        CommandId id;
+    } cases[] = {
+        {tray.items, "Save Pages...", ID_SAVE_PAGES},
+        {tray.items, "Break Timer", ID_BREAK_TIMER},
+        {save->items, "Save Pages...", ID_SAVE_PAGES},
+    };
+    for (const auto& c : cases) {
+        const CMenuItem* item = Find(c.items, QString::fromLatin1(c.text));
+        ASSERT_NE(item, nullptr) << c.text;
+        EXPECT_EQ(item->id, c.id) << c.text;
     }
 }
 
