@@ -6,6 +6,8 @@
 #include "CCommandMap.h"
 #include "CCompositorFallback.h"
 #include "CMenuResource.h"
+#include "COverlayEffects.h"
+#include "COverlayEffectsHost.h"
 #include "COverlayExit.h"
 #include "COverlayInput.h"
 #include "COverlayLayout.h"
@@ -169,6 +171,8 @@ public:
     void OnCmdSave();
     // Every page into one PDF document (CPagesPdfSaver).
     void OnCmdSavePages();
+    // The spotlight and the magnifier over everything the overlay shows.
+    COverlayEffects& Effects() { return m_effects; }
 
     // The text tool.
     CTextWindow* TextWindow() { return textWindow.get(); }
@@ -291,6 +295,7 @@ private:
     friend class COverlayExit;
     friend class COverlayInput;
     friend class COverlayLayout;
+    friend class COverlayEffectsHost;
 
     void OnCreate();
     // The clip region's frame drawn, and the window put over the overlay rectangle.
@@ -363,4 +368,5 @@ private:
     COverlayInput m_input{*this};
     std::unique_ptr<IScreenGrabber> m_screenGrabber;
     std::unique_ptr<CRecordingControl> m_recordingControl;
+    COverlayEffects m_effects{m_displayServer, m_dialogs, COverlayEffectsHost::Make(*this)};
 };

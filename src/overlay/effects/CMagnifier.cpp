@@ -1,0 +1,139 @@
+#include "CMagnifier.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace {
+constexpr int kLensBox = CMagnifier::kLensDiameter + 2 * CMagnifier::kRing;
+
+// `value` moved into [low, high]; when the range is empty, low.
+int Clamp(int value, int low, int high) {
+    return std::max(low, std::min(value, high));
+}
+} // namespace
+
+QString CMagnifier::NoCompositorText() const {
+    return QStringLiteral("The magnifier needs a compositing manager: without one its lens "
+                          "cannot be shown over the desktop.");
+}
+
+QString CMagnifier::Unavailable() const {
+    if (!m_unavailable.isEmpty())
+        return m_unavailable;
+    if (!m_source.grab)
+        return QStringLiteral("The magnifier cannot read the screen here.");
+    return {};
+}
+
+CMagnifier::CPlace CMagnifier::Place(const QPoint& pointer, const QSize& overlaySize) {
+    const int w = overlaySize.width(), h = overlaySize.height();
+    // The area keeps to the display, so what it shows is always the screen's.
+    const QRect area(Clamp(pointer.x() - kAreaSize / 2, 0, w - kAreaSize),
+                     Clamp(pointer.y() - kAreaSize / 2, 0, h - kAreaSize), kAreaSize, kAreaSize);
+    // Beside the area on one axis, level with it on the other as far as the display allows.
+    const int levelY = Clamp(area.center().y() - kLensBox / 2, 0, h - kLensBox);
+    const int levelX = Clamp(area.center().x() - kLensBox / 2, 0, w - kLensBox);
+    const QRect candidates[] = {
+        QRect(area.right() + 1 + kGap, levelY, kLensBox, kLensBox),       // right
+        QRect(area.left() - kGap - kLensBox, levelY, kLensBox, kLensBox), // left
+        QRect(levelX, area.bottom() + 1 + kGap, kLensBox, kLensBox),      // below
+        QRect(levelX, area.top() - kGap - kLensBox, kLensBox, kLensBox),  // above
+    };
+    const QRect overlay(QPoint(0, 0), overlaySize);
+    for (const QRect& lens : candidates)
+        if (overlay.contains(lens))
+            return {area, lens};
+    // A display too small for the lens beside the area anywhere: to the right, partly off it.
+    return {area, candidates[0]};
+}
+
+QRegion CMagnifier::Start(const CFrame& frame) {
+    m_on = true;
+    m_problem.clear();
+    m_lensBox = QRect();
+    m_area = QRect();
+    m_lastPicture = QImage();
+    return Step(frame);
+}
+
+QRegion CMagnifier::Stop() {
+    m_on = false;
+    const QRect shown = m_lensBox;
+    m_lensBox = QRect();
+    m_lens = QImage();
+    m_lastPicture = QImage();
+    return shown;
+}
+
+QRegion CMagnifier::Step(const CFrame& frame) {
+    if (!m_on || !m_source.grab)
+        return {};
+    if (!QRect(QPoint(0, 0), frame.overlaySize).contains(frame.pointer)) {
+        // The pointer is on another display: the lens goes until it comes back.
+        const QRect shown = m_lensBox;
+        m_lensBox = QRect();
+        m_area = QRect();
+        return shown;
+    }
+    const CPlace place = Place(frame.pointer, frame.overlaySize);
+    const bool moved =
+        place.lens != m_lensBox || place.area != m_area || m_lens.devicePixelRatio() != frame.ratio;
+    if (!moved && m_source.mayHaveChanged && !m_source.mayHaveChanged())
+        return {};
+    const QImage picture = m_source.grab(place.area);
+    if (picture.isNull()) {
+        m_problem = QStringLiteral("The magnifier cannot read the screen, so it was turned off.");
+        return {};
+    }
+    if (!moved && picture == m_lastPicture)
+        return {};
+    m_lastPicture = picture.copy(); // the grabber may reuse its memory
+    MakeLens(m_lastPicture, frame.ratio);
+    const QRegion changed = QRegion(m_lensBox).united(place.lens);
+    m_lensBox = place.lens;
+    m_area = place.area;
+    return changed;
+}
+
+void CMagnifier::MakeLens(const QImage& picture, qreal ratio) {
+    m_lens =
+        QImage((QSizeF(kLensBox, kLensBox) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_lens.setDevicePixelRatio(ratio);
+    m_lens.fill(Qt::transparent);
+    QPainter painter(&m_lens);
+    // Each screen pixel becomes a block of kZoom x kZoom: sharp, as a magnifier should show it.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRectF inner(kRing, kRing, kLensDiameter, kLensDiameter);
+    painter.drawImage(inner, picture);
+    // Round, with a smooth edge: what lies outside the circle is wiped away.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(QRectF(0, 0, kLensBox, kLensBox));
+    outside.addEllipse(QRectF(0, 0, kLensBox, kLensBox));
+    painter.fillPath(outside, Qt::black);
+    // A light rim inside a dark one: the lens stands out on light and dark screens.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0x1A, 0x1D, 0x22), 1.0));
+    painter.drawEllipse(QRectF(0.5, 0.5, kLensBox - 1, kLensBox - 1));
+    painter.setPen(QPen(QColor(0xEC, 0xEF, 0xF4), kRing - 1.0));
+    const qreal in = 1.0 + (kRing - 1.0) / 2;
+    painter.drawEllipse(QRectF(in, in, kLensBox - 2 * in, kLensBox - 2 * in));
+}
+
+void CMagnifier::Paint(QPainter& painter, const QRect& rect) const {
+    const QRect part = rect.intersected(m_lensBox);
+    if (!m_on || part.isEmpty() || m_lens.isNull())
+        return;
+    const qreal ratio = m_lens.devicePixelRatio();
+    const QRect inLens = part.translated(-m_lensBox.topLeft());
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRectF(part), m_lens,
+                      QRectF(inLens.x() * ratio, inLens.y() * ratio, inLens.width() * ratio,
+                             inLens.height() * ratio));
+    painter.restore();
+}
