@@ -12,6 +12,10 @@ constexpr QRgb kGreen = 0xFF28C83C;
 class EffectsE2e : public CRavlinTest {
 protected:
     EffectsE2e() : CRavlinTest(QRect(QPoint(0, 0), g_session->ScreenSize())) {}
+    void TearDown() override {
+        if (!g_session->IsCompositorRunning())
+            g_session->StartCompositor();
+    }
     static int S() { return ProgramScale(); }
     static void MoveTo(QPoint p) {
         Xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
@@ -61,6 +65,24 @@ TEST_F(EffectsE2e, TheSpotlightDarkensTheCornerNotThePointersSurroundingsAndFoll
 
     ASSERT_TRUE(ravlin.RunCommand("spotlight"));
     EXPECT_TRUE(ScreenShows(pointer, IsWitness, &seen)) << ColourText(seen).toStdString();
+}
+
+TEST_F(EffectsE2e, WithoutACompositorTheSpotlightStaysOffAndTheDesktopStaysVisible) {
+    g_session->StopCompositor();
+    const QPoint pointer = QPoint(640, 400) * S();
+    const QPoint corner = QPoint(20, 20) * S();
+    MoveTo(pointer);
+    QRgb seen = 0;
+    ASSERT_TRUE(ScreenShows(corner, IsWitness, &seen)) << ColourText(seen).toStdString();
+    ASSERT_TRUE(ravlin.RunCommand("spotlight"));
+    ASSERT_TRUE(ravlin.RunCommand("magnifier"));
+    // Long enough for several display frames: nothing dims, nothing turns black.
+    QThread::msleep(500);
+    const QImage shot = g_session->Screenshot();
+    ASSERT_FALSE(shot.isNull());
+    for (const QPoint p : {corner, pointer, pointer + QPoint(200, 0) * S()})
+        EXPECT_TRUE(IsWitness(shot.pixel(p))) << ColourText(shot.pixel(p)).toStdString();
+    EXPECT_TRUE(ravlin.IsRunning());
 }
 
 TEST_F(EffectsE2e, TheMagnifierShowsASmallSquareTwiceAsLargeLive) {
