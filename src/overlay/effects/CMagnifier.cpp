@@ -1,7 +1,6 @@
 #include "CMagnifier.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 namespace {
@@ -96,32 +95,65 @@ QRegion CMagnifier::Step(const CFrame& frame) {
     return changed;
 }
 
+namespace {
+// What every lens has in common at a device pixel ratio, drawn once: the round mask and the rim.
+// Drawing them anew for each frame (antialiased curves) took most of a frame's work.
+// User-interface thread only.
+struct CLensParts {
+    qreal ratio = 0;
+    QImage mask; // opaque inside the circle, with a smooth edge
+    QImage rim;
+};
+
+const CLensParts& LensParts(qreal ratio) {
+    static CLensParts parts;
+    if (parts.ratio == ratio)
+        return parts;
+    parts.ratio = ratio;
+    const QSize device = (QSizeF(kLensBox, kLensBox) * ratio).toSize();
+    const QRectF box(0, 0, kLensBox, kLensBox);
+    parts.mask = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    parts.mask.setDevicePixelRatio(ratio);
+    parts.mask.fill(Qt::transparent);
+    {
+        QPainter painter(&parts.mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(box);
+    }
+    parts.rim = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    parts.rim.setDevicePixelRatio(ratio);
+    parts.rim.fill(Qt::transparent);
+    {
+        // A light rim inside a dark one: the lens stands out on light and dark screens.
+        QPainter painter(&parts.rim);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x1A, 0x1D, 0x22), 1.0));
+        painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        const qreal in = 1.0 + (CMagnifier::kRing - 1.0) / 2;
+        painter.setPen(QPen(QColor(0xEC, 0xEF, 0xF4), CMagnifier::kRing - 1.0));
+        painter.drawEllipse(box.adjusted(in, in, -in, -in));
+    }
+    return parts;
+}
+} // namespace
+
 void CMagnifier::MakeLens(const QImage& picture, qreal ratio) {
-    m_lens =
-        QImage((QSizeF(kLensBox, kLensBox) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const CLensParts& parts = LensParts(ratio);
+    m_lens = QImage(parts.mask.size(), QImage::Format_ARGB32_Premultiplied);
     m_lens.setDevicePixelRatio(ratio);
     m_lens.fill(Qt::transparent);
     QPainter painter(&m_lens);
     // Each screen pixel becomes a block of kZoom x kZoom: sharp, as a magnifier should show it.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRectF inner(kRing, kRing, kLensDiameter, kLensDiameter);
-    painter.drawImage(inner, picture);
-    // Round, with a smooth edge: what lies outside the circle is wiped away.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    QPainterPath outside;
-    outside.setFillRule(Qt::OddEvenFill);
-    outside.addRect(QRectF(0, 0, kLensBox, kLensBox));
-    outside.addEllipse(QRectF(0, 0, kLensBox, kLensBox));
-    painter.fillPath(outside, Qt::black);
-    // A light rim inside a dark one: the lens stands out on light and dark screens.
+    painter.drawImage(QRectF(kRing, kRing, kLensDiameter, kLensDiameter), picture);
+    // Round: what lies outside the circle goes.
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(0, 0), parts.mask);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0x1A, 0x1D, 0x22), 1.0));
-    painter.drawEllipse(QRectF(0.5, 0.5, kLensBox - 1, kLensBox - 1));
-    painter.setPen(QPen(QColor(0xEC, 0xEF, 0xF4), kRing - 1.0));
-    const qreal in = 1.0 + (kRing - 1.0) / 2;
-    painter.drawEllipse(QRectF(in, in, kLensBox - 2 * in, kLensBox - 2 * in));
+    painter.drawImage(QPointF(0, 0), parts.rim);
 }
 
 void CMagnifier::Paint(QPainter& painter, const QRect& rect) const {
