@@ -12,6 +12,19 @@ int Clamp(int value, int low, int high) {
 }
 } // namespace
 
+QImage CMagnifier::Opaque(const QImage& grabbed) {
+    // A copy (the grabber may reuse its memory) in which every pixel is opaque: X leaves the
+    // unused byte of a 24-bit screen's pixels as the last drawing left it, often 0, and
+    // QPainter copies it as alpha, which made the lens see-through and washed out.
+    QImage picture = grabbed.convertToFormat(QImage::Format_RGB32).copy();
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    return picture;
+}
+
 QString CMagnifier::NoCompositorText() const {
     return QStringLiteral("The magnifier needs a compositing manager: without one its lens "
                           "cannot be shown over the desktop.");
@@ -80,14 +93,15 @@ QRegion CMagnifier::Step(const CFrame& frame) {
         place.lens != m_lensBox || place.area != m_area || m_lens.devicePixelRatio() != frame.ratio;
     if (!moved && m_source.mayHaveChanged && !m_source.mayHaveChanged())
         return {};
-    const QImage picture = m_source.grab(place.area);
-    if (picture.isNull()) {
+    const QImage grabbed = m_source.grab(place.area);
+    if (grabbed.isNull()) {
         m_problem = QStringLiteral("The magnifier cannot read the screen, so it was turned off.");
         return {};
     }
+    const QImage picture = Opaque(grabbed);
     if (!moved && picture == m_lastPicture)
         return {};
-    m_lastPicture = picture.copy(); // the grabber may reuse its memory
+    m_lastPicture = picture;
     MakeLens(m_lastPicture, frame.ratio);
     const QRegion changed = QRegion(m_lensBox).united(place.lens);
     m_lensBox = place.lens;

@@ -45,6 +45,8 @@ public:
 
     // Where the lens is shown now (empty: nowhere, the pointer is off the display).
     QRect LensBox() const { return m_lensBox; }
+    // The screen's picture with every pixel opaque, in memory of its own.
+    static QImage Opaque(const QImage& grabbed);
 
 private:
     void MakeLens(const QImage& picture, qreal ratio);

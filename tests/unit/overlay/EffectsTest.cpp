@@ -102,8 +102,9 @@ TEST(Spotlight, FollowsThePointerPresentingOnlyItsOldAndNewPlace) {
         EXPECT_EQ(e.AlphaAt(e.effects, c.to), 0);
         const QPoint far(c.to.x() < 960 ? 1919 : 0, c.to.y() < 540 ? 1079 : 0);
         EXPECT_NEAR(e.AlphaAt(e.effects, far), kDim, 1);
-        if ((c.from - c.to).manhattanLength() > 400)
+        if ((c.from - c.to).manhattanLength() > 400) {
             EXPECT_NEAR(e.AlphaAt(e.effects, c.from), kDim, 1);
+        }
         // The edge is soft: between clear and dim just outside the circle's radius.
         const QPoint rim = c.to + QPoint(c.to.x() < 960 ? 150 : -150, 0);
         const int rimAlpha = e.AlphaAt(e.effects, rim);
@@ -267,9 +268,7 @@ TEST(Magnifier, ShowsTheAreaUnderThePointerTwiceAsLargeAtRatioOneAndTwo) {
                   QRect(place.area.topLeft() * ratio, place.area.size() * ratio));
         // The 10-pixel square is 20 pixels across in the lens, around its middle.
         const QImage shown = e.Shown(e.effects);
-        auto at = [&](QPoint p) {
-            return shown.pixel((QPointF(p) * ratio).toPoint()) | 0xFF000000;
-        };
+        auto at = [&](QPoint p) { return shown.pixel((QPointF(p) * ratio).toPoint()); };
         const QPoint middle = lens.center();
         for (const QPoint d : {QPoint(0, 0), QPoint(-9, -9), QPoint(9, 9), QPoint(9, -9)})
             EXPECT_EQ(at(middle + d), qRgb(255, 0, 0)) << d.x() << "," << d.y();
