@@ -11,6 +11,9 @@
 // Undo: a stroke with its undo step made from the tiles saved under it, next to one made from a
 // whole copy of the page (the way before) and one without a step; and the memory a stroke's
 // undo step takes at 4K, both ways.
+// Effects: a display frame of the spotlight and of the magnifier while the real pointer moves
+// (20 pixels a frame), and of the magnifier with the pointer still; next to BM_DrawingTick and
+// BM_WholeWindowPresent of the same run.
 // The window's shape without a compositor: worked out from the surface and sent to the X server
 // (a round trip included), for a page of a presenter's ink and a dense page of 1-pixel stripes,
 // next to the way before (one rectangle per run of every row, however many).
@@ -26,8 +29,10 @@
 #include "CommandIds.h"
 #include "x11/CX11DisplayServer.h"
 #include "x11/CX11GlobalKeys.h"
+#include "x11/CX11ScreenGrabber.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QPainter>
 #include <QWindow>
@@ -339,6 +344,67 @@ void BM_BreakTimerWholeRepaint(benchmark::State& state) {
         timer.repaint();
         bench.server.RoundTrip();
     }
+}
+
+// One display frame of the effects as their timer runs it, with the real pointer put `at` first;
+// the present and a round trip, as a tick.
+void EffectsFrame(COverlayUnderBench& bench, QPoint at) {
+    QCursor::setPos(at);
+    bench.nowMs += 17; // a frame of its own, so presented at once
+    bench.overlay.Effects().OnFrame();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    bench.server.RoundTrip();
+}
+
+// The pointer going back and forth across the display, 20 pixels a frame.
+QPoint NextPointer(QPoint at, int& dx, const QSize& size) {
+    if (at.x() + dx < 50 || at.x() + dx > size.width() - 50)
+        dx = -dx;
+    return at + QPoint(dx, 0);
+}
+
+void BM_SpotlightFrame(benchmark::State& state) {
+    const QSize size = SizeOf(state);
+    COverlayUnderBench bench(size);
+    QPoint at(size.width() / 2, size.height() / 2);
+    QCursor::setPos(at);
+    bench.overlay.Effects().Toggle(COverlayEffects::kSpotlight);
+    if (!bench.overlay.Effects().IsOn(COverlayEffects::kSpotlight))
+        state.SkipWithError("the spotlight did not start (no compositing manager?)");
+    int dx = 20;
+    CServerCpu server(state);
+    for (auto _ : state) {
+        at = NextPointer(at, dx, size);
+        EffectsFrame(bench, at);
+    }
+    bench.overlay.Effects().Toggle(COverlayEffects::kSpotlight);
+}
+
+void MagnifierFrames(benchmark::State& state, bool moving) {
+    const QSize size = SizeOf(state);
+    COverlayUnderBench bench(size);
+    bench.overlay.Effects().SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
+    QPoint at(size.width() / 2, size.height() / 2);
+    QCursor::setPos(at);
+    bench.overlay.Effects().Toggle(COverlayEffects::kMagnifier);
+    if (!bench.overlay.Effects().IsOn(COverlayEffects::kMagnifier))
+        state.SkipWithError("the magnifier did not start");
+    int dx = 20;
+    CServerCpu server(state);
+    for (auto _ : state) {
+        if (moving)
+            at = NextPointer(at, dx, size);
+        EffectsFrame(bench, at);
+    }
+    bench.overlay.Effects().Toggle(COverlayEffects::kMagnifier);
+}
+
+void BM_MagnifierFrame(benchmark::State& state) {
+    MagnifierFrames(state, true);
+}
+void BM_MagnifierFrameStill(benchmark::State& state) {
+    MagnifierFrames(state, false);
 }
 
 // Resident memory of this process in megabytes.
@@ -703,6 +769,9 @@ BENCHMARK(BM_DoRedrawAndPresent)->RAVLIN_SIZES;
 BENCHMARK(BM_WholeWindowPresent)->RAVLIN_SIZES;
 BENCHMARK(BM_BreakTimerSecond)->RAVLIN_SIZES;
 BENCHMARK(BM_BreakTimerWholeRepaint)->RAVLIN_SIZES;
+BENCHMARK(BM_SpotlightFrame)->RAVLIN_SIZES;
+BENCHMARK(BM_MagnifierFrame)->RAVLIN_SIZES;
+BENCHMARK(BM_MagnifierFrameStill)->RAVLIN_SIZES;
 BENCHMARK(BM_FiftyPages)->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiftyWholeBitmaps)->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NextAndPrevious)->RAVLIN_SIZES;

@@ -89,6 +89,21 @@ sleep 0.05
 import -window root "$work/laser.png"
 xdotool mouseup 1
 convert "$work/laser.png" -crop 640x130+100+350 +repage "$out/laser.png"
+# The spotlight on the second line of the slide, in pointer mode, then the magnifier over the
+# first line's start.
+send pointer
+xdotool mousemove 330 380
+send spotlight
+sleep 0.3
+import -window root "$work/spotlight.png"
+send spotlight
+convert "$work/spotlight.png" -crop 640x400+20+180 +repage "$out/spotlight.png"
+xdotool mousemove 200 320
+send magnifier
+sleep 0.3
+import -window root "$work/magnifier.png"
+send magnifier
+convert "$work/magnifier.png" -crop 640x400+60+140 +repage "$out/magnifier.png"
 
 # The break timer over the dimmed slide, shrunk to the guide's width.
 send break-timer

@@ -150,6 +150,14 @@ bool CRavlinApp::InitInstance() {
     else
         m_mainWindow->SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
     m_mainWindow->SetChime(std::make_unique<CChimePlayer>());
+    // The magnifier reads the screen at every display frame, through a connection of its own.
+    // A Wayland desktop offers no such reading: its portal asks for each picture.
+    if (m_wayland)
+        m_mainWindow->Effects().SetScreenGrabber(
+            nullptr, QStringLiteral("The magnifier is not available in a Wayland session: the "
+                                    "desktop does not let programs read the screen live."));
+    else
+        m_mainWindow->Effects().SetScreenGrabber(std::make_unique<CX11ScreenGrabber>());
     // The stored shortcuts replace the defaults, then they are registered.
     {
         QSettings settings("Norvane", "Ravlin");

@@ -126,6 +126,8 @@ CTrayMenuState CTrayIcon::CurrentState() {
     state.paused = m_overlay.paused != 0;
     state.recordPointer = m_overlay.recordPointer != 0;
     state.webcamShown = m_webcamShown && m_webcamShown();
+    state.spotlightOn = m_overlay.Effects().IsOn(COverlayEffects::kSpotlight);
+    state.magnifierOn = m_overlay.Effects().IsOn(COverlayEffects::kMagnifier);
     state.displayCount = displayCount;
     state.currentDisplay = display.CurrentIndex();
     state.toolbarKey = KeyTextOf(m_overlay.hotKeys, "toolbar");

@@ -48,6 +48,10 @@ CMenuPopup CTrayMenu::Build(const CMenuResource& resource, const CTrayMenuState&
         mouse->checked = true;
     if (CMenuItem* webcam = FindItem(items, ID_WEBCAM); webcam && state.webcamShown)
         webcam->checked = true;
+    if (CMenuItem* spotlight = FindItem(items, ID_SPOTLIGHT))
+        spotlight->checked = state.spotlightOn;
+    if (CMenuItem* magnifier = FindItem(items, ID_MAGNIFIER))
+        magnifier->checked = state.magnifierOn;
 
     if (CMenuItem* displays = CMenuResource::FindPopupItemByCaption(items, "Displays")) {
         static const char* const kNames[kMostDisplays] = {

@@ -12,6 +12,8 @@ struct CTrayMenuState {
     bool paused = false;
     bool recordPointer = false;
     bool webcamShown = false;
+    bool spotlightOn = false;
+    bool magnifierOn = false;
     int displayCount = 1;
     int currentDisplay = 0;
     // The key texts of the "toolbar", "record" and "pause" shortcuts; empty when not registered.

@@ -33,6 +33,10 @@ void BuildCommandTable(CMainWindow& overlay) {
     map.On(ID_NEXT_PAGE, [&overlay] { overlay.OnCmdNextPage(); });
     map.On(ID_PREVIOUS_PAGE, [&overlay] { overlay.OnCmdPrevPage(); });
     map.On(ID_SAVE, [&overlay] { overlay.OnCmdSave(); });
+    map.On(ID_SPOTLIGHT, [&overlay] { overlay.Effects().Toggle(COverlayEffects::kSpotlight); });
+    map.On(ID_SPOTLIGHT_LARGER, [&overlay] { overlay.Effects().GrowSpotlight(1); });
+    map.On(ID_SPOTLIGHT_SMALLER, [&overlay] { overlay.Effects().GrowSpotlight(-1); });
+    map.On(ID_MAGNIFIER, [&overlay] { overlay.Effects().Toggle(COverlayEffects::kMagnifier); });
     map.On(ID_SAVE_PAGES, [&overlay] { overlay.OnCmdSavePages(); });
     map.On(ID_BREAK_TIMER, [&overlay] { overlay.OnCmdBreakTimer(); });
     map.On(ID_DELETE_PAGE, [&overlay] { overlay.OnCmdDeletePage(); });

@@ -178,6 +178,7 @@ void CMainWindow::paintEvent(QPaintEvent* event) {
                                        : QPainter::CompositionMode_Source);
         painter.drawImage(QRectF(rect), m_surface, source);
         m_previews.Compose(painter, rect);
+        m_effects.Paint(painter, rect);
     }
     // Some desktops forget an emptied input shape when the window is repainted after it.
     if (m_pointerMode || m_stacking.IsDialogOpen())
@@ -185,12 +186,14 @@ void CMainWindow::paintEvent(QPaintEvent* event) {
 }
 
 const QImage& CMainWindow::Surface() const {
-    if (m_previews.ShowsNothing())
+    if (m_previews.ShowsNothing() && !m_effects.AnyOn())
         return m_surface;
-    // The surface with the previews composed over it, as the window shows it.
+    // The surface with the previews and the effects over it, as the window shows it.
     m_shown = m_surface.copy();
     QPainter painter(&m_shown);
-    m_previews.Compose(painter, QRect(QPoint(0, 0), m_surface.deviceIndependentSize().toSize()));
+    const QRect all(QPoint(0, 0), m_surface.deviceIndependentSize().toSize());
+    m_previews.Compose(painter, all);
+    m_effects.Paint(painter, all);
     return m_shown;
 }
 
@@ -375,7 +378,9 @@ void CMainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMainWindow::wheelEvent(QWheelEvent* event) {
-    if (CurrentTool().Wheel(event->angleDelta().y(), event->modifiers())) {
+    if (m_effects.Wheel(event->angleDelta().y(), event->modifiers())) {
+        event->accept();
+    } else if (CurrentTool().Wheel(event->angleDelta().y(), event->modifiers())) {
         event->accept();
         AfterTool();
     } else {
@@ -384,6 +389,8 @@ void CMainWindow::wheelEvent(QWheelEvent* event) {
 }
 
 bool CMainWindow::OnKeyDown(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode) {
+    if (m_effects.Key(key, modifiers))
+        return false;
     if (CurrentTool().Key(key, modifiers)) {
         AfterTool();
         return false;

@@ -7,6 +7,8 @@
 #include "CCommandMap.h"
 #include "CCompositorFallback.h"
 #include "CMenuResource.h"
+#include "COverlayEffects.h"
+#include "COverlayEffectsHost.h"
 #include "COverlayExit.h"
 #include "COverlayInput.h"
 #include "COverlayLayout.h"
@@ -185,6 +187,8 @@ public:
     void OnCmdSave();
     // Every page into one PDF document (CPagesPdfSaver).
     void OnCmdSavePages();
+    // The spotlight and the magnifier over everything the overlay shows.
+    COverlayEffects& Effects() { return m_effects; }
 
     // The break timer: a fresh countdown over the display, or the end of the one shown.
     void OnCmdBreakTimer() {
@@ -320,6 +324,7 @@ private:
     friend class COverlayExit;
     friend class COverlayInput;
     friend class COverlayLayout;
+    friend class COverlayEffectsHost;
 
     void OnCreate();
     // The clip region's frame drawn, and the window put over the overlay rectangle.
@@ -396,4 +401,5 @@ private:
     std::unique_ptr<IChime> m_chime;
     CBreakTimerWindow m_breakTimer{m_displayServer, m_dialogs, [this] { return m_clock(); },
                                    [this] { m_input.TakeKeyboard(); }};
+    COverlayEffects m_effects{m_displayServer, m_dialogs, COverlayEffectsHost::Make(*this)};
 };

@@ -94,6 +94,7 @@ void COverlayInput::OnCompositingChanged(bool compositing) {
     CMainWindow& o = m_overlay;
     o.m_fallback.SetCompositing(compositing);
     o.m_breakTimer.OnCompositingChanged(compositing);
+    o.m_effects.CompositingChanged(compositing);
     if (!compositing && !o.m_pointerMode) {
         o.LeavePointerMode(); // takes the frozen desktop picture
         return;

@@ -76,6 +76,10 @@ const std::vector<CommandInfo>& AllCommands() {
         {ID_ELLIPSE, "Ellipse"},
         {ID_LASER, "Laser Pointer"},
         {ID_SAVE_PAGES, "Save Pages..."},
+        {ID_SPOTLIGHT, "Spotlight"},
+        {ID_SPOTLIGHT_LARGER, "Larger Spotlight"},
+        {ID_SPOTLIGHT_SMALLER, "Smaller Spotlight"},
+        {ID_MAGNIFIER, "Magnifier"},
         {ID_BREAK_TIMER, "Break Timer"},
     };
     return commands;

@@ -84,6 +84,11 @@ enum : CommandId {
     // The presenter's tools, apart from the values next to the ones above.
     ID_LASER = 32884,
     ID_SAVE_PAGES = 32885,
+    // Effects over everything the overlay shows.
+    ID_SPOTLIGHT = 32886,
+    ID_SPOTLIGHT_LARGER = 32887,
+    ID_SPOTLIGHT_SMALLER = 32888,
+    ID_MAGNIFIER = 32889,
     ID_BREAK_TIMER = 32891,
 };
 

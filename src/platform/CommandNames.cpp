@@ -60,6 +60,14 @@ const std::vector<CommandName>& CommandNames::All() {
         {"whiteboard-scene", A::Command, ID_SCENE_WHITEBOARD, "Whiteboard scene"},
         {"blackboard", A::Command, ID_SCENE_BLACKBOARD, "Blackboard scene"},
         {"desktop", A::Command, ID_SCENE_DESKTOP, "Desktop scene"},
+        // Effects over the screen.
+        {"spotlight", A::Command, ID_SPOTLIGHT,
+         "Spotlight: the display dimmed except a circle around the pointer, on or off"},
+        {"spotlight-larger", A::Command, ID_SPOTLIGHT_LARGER, "Make the spotlight's circle larger"},
+        {"spotlight-smaller", A::Command, ID_SPOTLIGHT_SMALLER,
+         "Make the spotlight's circle smaller"},
+        {"magnifier", A::Command, ID_MAGNIFIER,
+         "Magnifier: a lens showing the screen under the pointer 2x, on or off"},
         // Screenshots.
         {"save", A::Command, ID_SAVE, "Save a screenshot to an image file"},
         {"save-pages", A::Command, ID_SAVE_PAGES, "Save every page into one PDF document"},

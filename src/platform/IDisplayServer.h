@@ -53,4 +53,7 @@ public:
     // Shift, Ctrl and Tab as the keyboard holds them now, whichever window has it (none known:
     // none held).
     virtual CHeldKeys HeldKeys() const { return {}; }
+    // Where the pointer is now, in Qt's logical coordinates of the virtual desktop. It is read,
+    // never grabbed: clicks go on to whatever is beneath. None when the server cannot tell.
+    virtual std::optional<QPoint> PointerPosition() const { return std::nullopt; }
 };

@@ -102,23 +102,29 @@ QByteArray CRavlinUnderTest::Output() {
     return m_output;
 }
 
-CWitnessWindow::CWitnessWindow(const QRect& geometry) {
+CWitnessWindow::CWitnessWindow(const QRect& geometry, QRgb colour, QRgb pressedColour) {
     m_logPath =
         g_session->Home() + QString("/witness-%1.log").arg(reinterpret_cast<quintptr>(this));
     QFile::remove(m_logPath);
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(g_session->Environment());
-    m_process->start(ProgramPath("e2e_witness"),
-                     {m_logPath, QString::number(geometry.x()), QString::number(geometry.y()),
-                      QString::number(geometry.width()), QString::number(geometry.height())});
-    m_shown = m_process->waitForStarted(5000) &&
-              WaitFor([] { return !FindWindows("^RavlinWitness$").isEmpty(); });
+    QStringList arguments = {m_logPath, QString::number(geometry.x()),
+                             QString::number(geometry.y()), QString::number(geometry.width()),
+                             QString::number(geometry.height())};
+    // Another colour makes a square of that colour, named so, beside the witness.
+    const bool square = colour != kColour;
+    if (square)
+        arguments << QColor(colour).name() << (pressedColour ? QColor(pressedColour).name() : "");
+    m_process->start(ProgramPath("e2e_witness"), arguments);
+    const QString title = square ? "^RavlinSquare$" : "^RavlinWitness$";
+    m_shown =
+        m_process->waitForStarted(5000) && WaitFor([&] { return !FindWindows(title).isEmpty(); });
     // Let the window manager place it and the compositor paint it.
     WaitFor(
         [&] {
             const QImage shot = g_session->Screenshot();
             const QPoint centre = geometry.center();
-            return !shot.isNull() && ColourNear(shot.pixel(centre), kColour, 2);
+            return !shot.isNull() && ColourNear(shot.pixel(centre), colour, 2);
         },
         5000);
 }

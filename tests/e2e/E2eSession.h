@@ -42,11 +42,13 @@ private:
     QByteArray m_output;
 };
 
-// A window of one known colour that logs the presses it gets.
+// A window of one known colour that logs the presses it gets. With another colour it is a
+// square named "RavlinSquare" that, given `pressedColour`, takes that colour at a press and its
+// own again at the next.
 class CWitnessWindow {
 public:
     static constexpr QRgb kColour = 0xFF2878C8; // QColor(40, 120, 200)
-    explicit CWitnessWindow(const QRect& geometry);
+    explicit CWitnessWindow(const QRect& geometry, QRgb colour = kColour, QRgb pressedColour = 0);
     ~CWitnessWindow();
     bool IsShown() const { return m_shown; }
     int Presses() const;

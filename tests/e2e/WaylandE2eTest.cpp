@@ -40,6 +40,32 @@ TEST(WaylandE2e, RunsOnXWaylandCoversTheOutputAndTakesCommands) {
     ASSERT_TRUE(ravlin.RunCommand("pen", &errors)) << errors.toStdString();
     EXPECT_TRUE(ravlin.IsRunning()) << ravlin.Output().toStdString();
 
+    // The spotlight dims the board except around where XWayland saw the pointer last (a
+    // circle that covers one corner at most); the magnifier is not available here; neither
+    // hangs.
+    const auto corners = [&] {
+        const QImage shot = QImage::fromData(
+            g_session->Run("import", {"-window", QString::number(overlay), "png:-"}), "PNG");
+        if (shot.isNull())
+            return QList<QRgb>();
+        return QList<QRgb>{shot.pixel(5, 5), shot.pixel(shot.width() - 5, 5),
+                           shot.pixel(5, shot.height() - 5),
+                           shot.pixel(shot.width() - 5, shot.height() - 5)};
+    };
+    const auto dimmedCorners = [&] {
+        int dimmed = 0;
+        for (const QRgb p : corners())
+            dimmed += ColourNear(p, qRgb(102, 102, 102), 3);
+        return dimmed;
+    };
+    ASSERT_TRUE(ravlin.RunCommand("whiteboard-scene", &errors)) << errors.toStdString();
+    ASSERT_TRUE(ravlin.RunCommand("spotlight", &errors)) << errors.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return dimmedCorners() >= 3; }, 8000)) << "no spotlight";
+    ASSERT_TRUE(ravlin.RunCommand("magnifier", &errors)) << errors.toStdString();
+    ASSERT_TRUE(ravlin.RunCommand("spotlight", &errors)) << errors.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return dimmedCorners() == 0; }, 8000)) << "the spotlight stayed";
+    EXPECT_TRUE(ravlin.IsRunning()) << ravlin.Output().toStdString();
+
     // A bare compositor has no desktop portal: the copy says what is missing, and nothing
     // (no black picture) goes to the clipboard.
     ASSERT_TRUE(ravlin.RunCommand("copy", &errors)) << errors.toStdString();

@@ -43,6 +43,11 @@ public:
         return heldKeys;
     }
 
+    std::optional<QPoint> PointerPosition() const override {
+        ++pointerReads;
+        return pointer;
+    }
+
     // Test side.
     void SetCompositing(bool on) {
         compositing = on;
@@ -63,6 +68,8 @@ public:
     std::vector<size_t> shapeRequestBytes; // the requests the last shape took
 
     CHeldKeys heldKeys;
+    std::optional<QPoint> pointer; // where the pointer is, as the server would tell it
+    mutable int pointerReads = 0;
     mutable int heldKeysReads = 0;
     int syncCalls = 0;
     int flushCalls = 0;

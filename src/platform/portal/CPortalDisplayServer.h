@@ -34,6 +34,8 @@ public:
     void PointerPassesThrough(WId window, bool passes) override;
     // XWayland's keyboard: what it knows while one of our windows has the keyboard.
     CHeldKeys HeldKeys() const override { return m_x11->HeldKeys(); }
+    // XWayland's pointer: where it was last over one of the X11 windows (ours among them).
+    std::optional<QPoint> PointerPosition() const override { return m_x11->PointerPosition(); }
 
     // The part of the desktop's picture that shows `rect`, a rectangle of the X screen
     // `screenSize` (device pixels): the picture may have another resolution than XWayland's

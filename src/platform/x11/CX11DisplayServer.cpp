@@ -427,6 +427,28 @@ void CX11DisplayServer::ShowRepickPixel(xcb_window_t below, bool show) {
     xcb_map_window(m_qtConnection, m_repickPixel);
 }
 
+std::optional<QPoint> CX11DisplayServer::PointerPosition() const {
+    if (!m_qtConnection)
+        return std::nullopt;
+    const XcbReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
+        m_qtConnection, xcb_query_pointer(m_qtConnection, m_root), nullptr));
+    if (!reply || !reply->same_screen)
+        return std::nullopt;
+    // X gives device pixels. Qt scales each screen about its own top-left corner, which keeps
+    // its place, so a point maps through the screen it lies on.
+    const QPoint device(reply->root_x, reply->root_y);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        const QRect logical = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect native(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
+        if (native.contains(device))
+            return logical.topLeft() + (QPointF(device - logical.topLeft()) / ratio).toPoint();
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return (QPointF(device) / (primary ? primary->devicePixelRatio() : 1.0)).toPoint();
+}
+
 CHeldKeys CX11DisplayServer::HeldKeys() const {
     CHeldKeys held;
     if (!m_qtConnection)

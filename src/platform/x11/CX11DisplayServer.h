@@ -31,6 +31,8 @@ public:
     void PointerPassesThrough(WId window, bool passes) override;
     // From the server's key map: a key held counts whichever window has the keyboard.
     CHeldKeys HeldKeys() const override;
+    // A query of the root window, on Qt's connection (one round trip).
+    std::optional<QPoint> PointerPosition() const override;
     // Under XWayland, GNOME Shell 43 may go on sending the pointer where it went before a
     // window's input shape changed: it forgets an emptied input shape when the window is
     // restacked or repainted after it, and it does not look again at what is under a pointer

@@ -1,11 +1,14 @@
 // The command set: every identifier known with its menu text, and dispatch by one table with
 // ranges, where an identifier without a row does nothing.
 #include "CCommandMap.h"
+#include "CMenuResource.h"
 #include "CommandIds.h"
 
 #include "QtPrinters.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 TEST(CommandIds, MenuTextsAreThoseOfTheMenus) {
@@ -27,14 +30,44 @@ TEST(CommandIds, MenuTextsAreThoseOfTheMenus) {
         {ID_ELLIPSE, "Ellipse"},
         {ID_LASER, "Laser Pointer"},
         {ID_SAVE_PAGES, "Save Pages..."},
+        {ID_SPOTLIGHT, "Spotlight"},
+        {ID_MAGNIFIER, "Magnifier"},
         {ID_BREAK_TIMER, "Break Timer"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandMenuText(c.id), QString::fromLatin1(c.text)) << c.id;
     EXPECT_EQ(CommandMenuText(32772), QString());
-    EXPECT_EQ(AllCommands().size(), 72u);
+    EXPECT_EQ(AllCommands().size(), 76u);
     for (size_t i = 1; i < AllCommands().size(); ++i)
         EXPECT_LT(AllCommands()[i - 1].id, AllCommands()[i].id);
+}
+
+TEST(CommandIds, EveryMenuItemCarriesTheCommandItsTextNames) {
+    // An item whose identifier was renumbered would run another command than it says.
+    // Three items say more than the command's own text (the tray rewrites two as it opens).
+    const std::map<CommandId, QString> longer = {{ID_RECORD, "Start Recording"},
+                                                 {ID_PAUSE, "Pause Recording"},
+                                                 {ID_SAVE, "Save Screenshot..."}};
+    for (const int number : {133, 134}) {
+        const CMenuResource menus = CMenuResource::Load(number);
+        ASSERT_FALSE(menus.Popups().empty()) << number;
+        std::function<void(const std::vector<CMenuItem>&)> check =
+            [&](const std::vector<CMenuItem>& items) {
+                for (const CMenuItem& item : items) {
+                    if (item.IsPopup()) {
+                        check(item.popup);
+                    } else if (!item.separator) {
+                        EXPECT_EQ(longer.count(item.id)
+                                      ? longer.at(item.id)
+                                      : CommandMenuText(item.id).section('\t', 0, 0),
+                                  item.text.section('\t', 0, 0))
+                            << number << " " << item.id;
+                    }
+                }
+            };
+        for (const CMenuPopup& popup : menus.Popups())
+            check(popup.items);
+    }
 }
 
 TEST(CommandMap, DispatchesSinglesAndRangesAndIgnoresTheRest) {

@@ -92,8 +92,9 @@ TEST_F(TrayIconTest, MenuTextsFollowToolbarRecordingAndPause) {
         const QStringList texts = Texts(menu.items);
         EXPECT_EQ(texts.mid(0, c.head.size()), c.head) << c.what;
         EXPECT_EQ(texts.mid(c.head.size()),
-                  (QStringList{"Save Pages...", "Break Timer", "-", "Webcam", "Record Mouse ",
-                               "Preferences...", "-", "Help", "About Ravlin", "-", "Exit"}))
+                  (QStringList{"Spotlight", "Magnifier", "-", "Save Pages...", "Break Timer", "-",
+                               "Webcam", "Record Mouse ", "Preferences...", "-", "Help",
+                               "About Ravlin", "-", "Exit"}))
             << c.what;
         ASSERT_FALSE(menu.items.empty());
         EXPECT_TRUE(menu.items[0].isDefault) << c.what;
@@ -151,6 +152,11 @@ TEST_F(TrayIconTest, ChecksFollowOptionsOrientationAndDisplay) {
     EXPECT_FALSE(displays->popup[0].checked);
     EXPECT_TRUE(displays->popup[1].checked);
     EXPECT_EQ(displays->popup[1].id, ID_DISPLAY_EXTENDED);
+    EXPECT_FALSE(Find(menu.items, "Spotlight")->checked);
+    EXPECT_FALSE(Find(menu.items, "Magnifier")->checked);
+    overlay->OnCommand(ID_SPOTLIGHT);
+    EXPECT_TRUE(Find(tray->BuildMenu().items, "Spotlight")->checked);
+    overlay->OnCommand(ID_SPOTLIGHT);
 
     overlay->recordPointer = 0;
     webcamShown = false;
