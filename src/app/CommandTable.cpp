@@ -36,6 +36,7 @@ void BuildCommandTable(CMainWindow& overlay) {
     map.On(ID_PREVIOUS_PAGE, [&overlay] { overlay.OnCmdPrevPage(); });
     map.On(ID_SAVE, [&overlay] { overlay.OnCmdSave(); });
     map.On(ID_SAVE_PAGES, [&overlay] { overlay.OnCmdSavePages(); });
+    map.On(ID_ZOOM, [&overlay] { overlay.OnCmdZoom(); });
     map.On(ID_DELETE_PAGE, [&overlay] { overlay.OnCmdDeletePage(); });
     map.On(ID_SCENE_WHITEBOARD, [&overlay] { overlay.OnCmdWhiteboardScene(); });
     map.On(ID_SCENE_BLACKBOARD, [&overlay] { overlay.OnCmdBlackboardScene(); });

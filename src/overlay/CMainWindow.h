@@ -9,6 +9,7 @@
 #include "COverlayExit.h"
 #include "COverlayInput.h"
 #include "COverlayLayout.h"
+#include "COverlayZoom.h"
 #include "CPageCommands.h"
 #include "CPresentPacer.h"
 #include "CPreviewLayer.h"
@@ -155,20 +156,33 @@ public:
     void OnCmdNextPage() { m_pageCommands->NextPage(); }
     void OnCmdPrevPage() { m_pageCommands->PreviousPage(); }
     void OnCmdDeletePage() { m_pageCommands->DeletePage(); }
-    void OnCmdClear() { m_pageCommands->Clear(); }
+    void OnCmdClear() {
+        if (!m_zoom.Clear())
+            m_pageCommands->Clear();
+    }
     void OnCmdWhiteboard() { m_pageCommands->ToggleBoard(); }
     void OnCmdWhiteboardScene() { m_pageCommands->ChooseBoard(0xFFFFFFFF); }
     void OnCmdBlackboardScene() { m_pageCommands->ChooseBoard(0xFF000000); }
     void OnCmdDesktopScene() { m_pageCommands->DesktopScene(); }
     // Undo and redo on the current page: strokes, eraser strokes, committed texts and Clear.
-    void OnCmdUndo() { m_pageCommands->Undo(); }
-    void OnCmdRedo() { m_pageCommands->Redo(); }
+    // While zoomed, Undo, Redo and Clear act on the ink drawn on the zoomed picture.
+    void OnCmdUndo() {
+        if (!m_zoom.Undo())
+            m_pageCommands->Undo();
+    }
+    void OnCmdRedo() {
+        if (!m_zoom.Redo())
+            m_pageCommands->Redo();
+    }
     void SetToolbarState(IToolbarState* state) { m_toolbarState = state ? state : &m_noToolbar; }
 
     // Screenshots: the display or the clip region, as the screen shows it, to an image file.
     void OnCmdSave();
     // Every page into one PDF document (CPagesPdfSaver).
     void OnCmdSavePages();
+    // The display's picture magnified, to draw on; again, or Esc, ends it (COverlayZoom).
+    void OnCmdZoom() { m_zoom.Toggle(); }
+    COverlayZoom& Zoom() { return m_zoom; }
 
     // The text tool.
     CTextWindow* TextWindow() { return textWindow.get(); }
@@ -291,6 +305,7 @@ private:
     friend class COverlayExit;
     friend class COverlayInput;
     friend class COverlayLayout;
+    friend class COverlayZoom;
 
     void OnCreate();
     // The clip region's frame drawn, and the window put over the overlay rectangle.
@@ -321,13 +336,17 @@ private:
     qreal PageRatio() const override { return DevicePixelRatio(); }
     void BoardShown() override;
     // What the tools need of the overlay.
-    CCanvas& Canvas() override { return m_canvas; }
+    CCanvas& Canvas() override { return m_zoom.IsActive() ? m_zoom.Canvas() : m_canvas; }
     CPreviewLayer& Previews() override { return m_previews; }
     const CToolValues& Values() const override { return m_values; }
     QRect OverlayRect() const override { return display->OverlayRect(); }
-    bool IsDesktopScene() const override { return desktopScene != 0; }
+    // The zoom's ink lies over a picture, as over the desktop, on a page of clear pixels.
+    bool IsDesktopScene() const override { return desktopScene != 0 || m_zoom.IsActive(); }
     CHeldKeys HeldKeys() const override { return m_displayServer.HeldKeys(); }
-    ARGB BackgroundColour() const override { return backgroundColour; }
+    ARGB BackgroundColour() const override {
+        return m_zoom.IsActive() ? 0x00FFFFFFu : backgroundColour;
+    }
+    QPoint ShownAt(const QPoint& at) const override { return m_zoom.ToView(at); }
     void RegionSelected(const QRect& region) override;
     void OnSetCursor() { setCursor(CurrentTool().Cursor()); }
 
@@ -342,7 +361,8 @@ private:
     QBasicTimer m_strokeTimer;
     std::function<std::uint32_t()> m_clock;
     bool m_movesPending = false; // moves came that the drag's tool has not drawn yet
-    CPresentPacer m_pacer{[this](const QRegion& box) { update(box); }, [this] { return m_clock(); }};
+    CPresentPacer m_pacer{[this](const QRegion& box) { update(box); },
+                          [this] { return m_clock(); }};
     CMenuResource m_menu;
     CNoToolbarState m_noToolbar;
     IToolbarState* m_toolbarState = &m_noToolbar;
@@ -361,6 +381,7 @@ private:
     bool m_pointerMode = true;
     COverlayExit m_exit{*this};
     COverlayInput m_input{*this};
+    COverlayZoom m_zoom{*this};
     std::unique_ptr<IScreenGrabber> m_screenGrabber;
     std::unique_ptr<CRecordingControl> m_recordingControl;
 };

@@ -76,6 +76,7 @@ const std::vector<CommandInfo>& AllCommands() {
         {ID_ELLIPSE, "Ellipse"},
         {ID_LASER, "Laser Pointer"},
         {ID_SAVE_PAGES, "Save Pages..."},
+        {ID_ZOOM, "Zoom"},
     };
     return commands;
 }

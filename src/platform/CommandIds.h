@@ -84,6 +84,7 @@ enum : CommandId {
     // The presenter's tools, apart from the values next to the ones above.
     ID_LASER = 32884,
     ID_SAVE_PAGES = 32885,
+    ID_ZOOM = 32890,
 };
 
 struct CommandInfo {

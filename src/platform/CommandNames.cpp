@@ -18,6 +18,8 @@ const std::vector<CommandName>& CommandNames::All() {
         {"rectangle", A::Command, ID_RECTANGLE, "Rectangle tool"},
         {"ellipse", A::Command, ID_ELLIPSE, "Ellipse tool"},
         {"laser", A::Command, ID_LASER, "Laser pointer: ink that fades away by itself"},
+        {"zoom", A::Command, ID_ZOOM,
+         "Zoom: the screen magnified around the pointer, to draw on; again or Esc ends it"},
         {"pointer", A::Command, ID_MOUSE, "Pointer mode: clicks pass through to the desktop"},
         {"pen-black", A::Command, ID_PEN_BLACK, "Pen tool, black"},
         {"pen-blue", A::Command, ID_PEN_BLUE, "Pen tool, blue"},

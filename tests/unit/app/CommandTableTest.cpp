@@ -27,11 +27,12 @@ TEST(CommandIds, MenuTextsAreThoseOfTheMenus) {
         {ID_ELLIPSE, "Ellipse"},
         {ID_LASER, "Laser Pointer"},
         {ID_SAVE_PAGES, "Save Pages..."},
+        {ID_ZOOM, "Zoom"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandMenuText(c.id), QString::fromLatin1(c.text)) << c.id;
     EXPECT_EQ(CommandMenuText(32772), QString());
-    EXPECT_EQ(AllCommands().size(), 71u);
+    EXPECT_EQ(AllCommands().size(), 72u);
     for (size_t i = 1; i < AllCommands().size(); ++i)
         EXPECT_LT(AllCommands()[i - 1].id, AllCommands()[i].id);
 }
