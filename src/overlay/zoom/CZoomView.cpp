@@ -2,6 +2,7 @@
 
 #include "CPages.h"
 #include "CPreviewLayer.h"
+#include "Trace.h"
 
 #include <QPainter>
 #include <Qt>
@@ -154,6 +155,8 @@ void CZoomView::Step(std::uint32_t nowMs) {
         const qreal level = m_fromLevel + (m_target - m_fromLevel) * EaseOut(u);
         m_mapping.ZoomAt(u >= 1.0 ? m_target : level, m_anchorView, m_anchorPicture);
         m_animating = u < 1.0;
+        if (!m_animating)
+            Trace("Zoom at %.2fx\n", m_target);
     }
     const QPointF pan = EdgePan();
     if (!pan.isNull()) {
