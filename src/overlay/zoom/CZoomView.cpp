@@ -165,7 +165,7 @@ void CZoomView::Step(std::uint32_t nowMs) {
     }
     m_lastStepMs = nowMs;
     if (!IsMoving())
-        m_frames.stop(); // the present that follows draws the picture smoothly again
+        m_frames.stop();
     m_present();
 }
 
@@ -197,9 +197,9 @@ void CZoomView::Paint(QPainter& painter, const QRect& viewRect,
         return;
     painter.save();
     painter.setClipRect(viewRect);
-    // Smooth while still; while the level or the pan moves, frames must keep the display's
-    // rate even at 4K, and the last frame is drawn smoothly again.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !IsMoving());
+    // Smooth at every level, moving or not: measured (bench/OverlayBench.cpp, Qt 6.4's raster
+    // painter), a frame of a level change cost less CPU smooth than without it.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QRectF target(viewRect);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target, m_picture, m_mapping.SourcePixels(target, m_picture.size()));
