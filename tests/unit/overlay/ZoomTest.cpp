@@ -110,6 +110,8 @@ protected:
 
 TEST_F(ZoomTest, ShowsTheSquareUnderThePointerMagnifiedAtEachRatio) {
     for (const qreal ratio : {1.0, 2.0}) {
+        // Without a compositor at a ratio of 2: the picture is opaque and needs none.
+        server.compositing = ratio == 1.0;
         CreateZoomableOverlay(ratio, {400, 300});
         // Unzoomed, 12 pixels right of the square's centre is grey.
         ZoomAt({400, 300});
