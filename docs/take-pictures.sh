@@ -89,4 +89,13 @@ sleep 0.05
 import -window root "$work/laser.png"
 xdotool mouseup 1
 convert "$work/laser.png" -crop 640x130+100+350 +repage "$out/laser.png"
+
+# Zoom: the slide magnified 2x about its second line, underlined with the pen on the picture.
+send pen
+xdotool mousemove 330 390
+send zoom
+drag 60 420 700 420
+import -window root "$work/zoom.png"
+send zoom
+convert "$work/zoom.png" -crop 760x340+0+205 +repage "$out/zoom.png"
 echo "take-pictures: wrote $(ls "$out")"

@@ -34,7 +34,8 @@ void COverlayZoom::Begin() {
         o.m_tools->At(CToolRegistry::kRegion).Cancel();
         o.tool = o.savedTool;
     }
-    o.m_tools->Laser().Resize(); // its ink is in the picture, where it stops fading
+    // The laser's ink is gone before the picture is taken: frozen in it, it would never fade.
+    DropLaserInk();
     const QRect area = o.display->OverlayRect();
     m_taking = true;
     QImage picture = o.m_grabs->GrabAfterChange(area, o.DevicePixelRatio());
@@ -71,7 +72,7 @@ void COverlayZoom::End() {
     m_view.End();
     Trace("Zoom ends\n");
     o.setMouseTracking(false);
-    o.m_tools->Laser().Resize();
+    DropLaserInk(); // drawn on the picture
     if (o.textWindow->isVisible())
         o.CancelText(); // typed on the picture: it goes with it
     o.ToolPageChanged();
@@ -79,6 +80,11 @@ void COverlayZoom::End() {
     o.AfterTool();
     if (std::exchange(m_fromPointerMode, false) && !o.m_pointerMode)
         o.EnterPointerMode();
+}
+
+void COverlayZoom::DropLaserInk() {
+    m_overlay.m_tools->Laser().Resize();
+    m_overlay.m_previews.Clear(EPreview::Fading);
 }
 
 void COverlayZoom::EndDrag() {

@@ -46,6 +46,7 @@ public:
 private:
     // A drag under way ends where it is, as a page command ends it.
     void EndDrag();
+    void DropLaserInk();
 
     CMainWindow& m_overlay;
     CZoomView m_view;

@@ -289,3 +289,13 @@ TEST_F(ZoomTest, AScreenThatCannotBeReadSaysWhyAndStaysUnzoomed) {
               QStringList{QStringLiteral("Cannot zoom: The desktop refused the screenshot.")});
     EXPECT_TRUE(overlay->IsPointerMode());
 }
+
+TEST_F(ZoomTest, TheLasersInkIsNotFrozenIntoTheZoom) {
+    CreateZoomableOverlay();
+    overlay->OnCommand(ID_LASER);
+    DragWithPen({300, 300}, {500, 300});
+    ASSERT_NE(Shown({400, 300}), kGrey) << "no laser ink to begin with";
+    ZoomAt({400, 300});
+    EXPECT_EQ(Shown({400, 300}), kSquare);
+    EXPECT_EQ(Shown({460, 300}), kGrey);
+}
