@@ -402,7 +402,7 @@ void CMainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMainWindow::wheelEvent(QWheelEvent* event) {
-    if (m_zoom.Wheel(event->angleDelta().y()) ||
+    if (m_zoom.Wheel(event->angleDelta().y(), event->modifiers()) ||
         CurrentTool().Wheel(event->angleDelta().y(), event->modifiers())) {
         event->accept();
         AfterTool();

@@ -33,7 +33,10 @@ public:
 
     // Input the zoom takes while it shows (true: taken).
     void PointerAt(const QPoint& view) { m_view.PointerAt(view); }
-    bool Wheel(int angleDelta) { return m_view.Wheel(angleDelta); }
+    // The plain wheel; with Ctrl held it goes on to what else the overlay shows.
+    bool Wheel(int angleDelta, Qt::KeyboardModifiers modifiers = {}) {
+        return !modifiers.testFlag(Qt::ControlModifier) && m_view.Wheel(angleDelta);
+    }
     bool Key(int key, Qt::KeyboardModifiers modifiers);
     // Undo, redo and Clear act on the zoom's ink while it shows; false: no zoom.
     bool Undo();
