@@ -19,6 +19,9 @@
 // next to the way before (one rectangle per run of every row, however many).
 // The break timer: a second of its countdown (only the panel painted again) next to a whole
 // repaint of its window.
+// Zoom: a frame of a level change (the whole window magnified at a level between 2x and 4x), a
+// present of the zoom at rest at 2x and a pen tick while zoomed, next to the unzoomed present
+// and tick.
 #include "CInkShape.h"
 #include "CInkStrokes.h"
 #include "CMainWindow.h"
@@ -26,6 +29,7 @@
 #include "CQtDialogs.h"
 #include "CTextTool.h"
 #include "CUndoHistory.h"
+#include "CZoomView.h"
 #include "CommandIds.h"
 #include "x11/CX11DisplayServer.h"
 #include "x11/CX11GlobalKeys.h"
@@ -214,6 +218,69 @@ void BM_LaserFadeAfterRelease(benchmark::State& state) {
     const double ticks = static_cast<double>(state.iterations()) * kFadeTicks;
     state.counters["cpu_ms_per_tick"] = programMs / ticks;
     state.counters["server_ms_per_tick"] = serverMs / ticks;
+}
+
+// The overlay zoomed 2x about the middle of the display, still.
+void BeginZoom(COverlayUnderBench& bench) {
+    QCursor::setPos(bench.overlay.Display().OverlayRect().center());
+    bench.overlay.OnCmdZoom(); // no command table here
+    CZoomView& view = bench.overlay.Zoom().View();
+    bench.nowMs += CZoomView::kAnimationMs;
+    view.Step(bench.nowMs);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    bench.server.RoundTrip();
+}
+
+void BM_ZoomFrame(benchmark::State& state) {
+    // One frame of a level change (2x to 4x and back, about the middle): the level stepped and
+    // the whole window presented with the picture magnified. Next to
+    // BM_WholeWindowPresent (the unzoomed surface) and BM_ZoomStillPresent.
+    COverlayUnderBench bench(SizeOf(state));
+    BeginZoom(bench);
+    CZoomView& view = bench.overlay.Zoom().View();
+    const QPointF middle = QRectF(QPointF(0, 0), view.Mapping().Size()).center();
+    CServerCpu server(state);
+    for (auto _ : state) {
+        if (!view.IsMoving())
+            view.ZoomTo(view.TargetLevel() > 3 ? 2.0 : 4.0, middle);
+        bench.nowMs += 16;
+        view.Step(bench.nowMs);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        bench.server.RoundTrip();
+    }
+}
+
+void BM_ZoomStillPresent(benchmark::State& state) {
+    // A whole present of the zoom at rest at 2x (a pan, an undo, the end of a level change).
+    COverlayUnderBench bench(SizeOf(state));
+    BeginZoom(bench);
+    CServerCpu server(state);
+    for (auto _ : state) {
+        bench.overlay.repaint();
+        bench.server.RoundTrip();
+    }
+}
+
+void BM_ZoomDrawingTick(benchmark::State& state) {
+    // BM_DrawingTick with the overlay zoomed 2x: the pen draws on the zoom's page and only the
+    // magnified box is presented.
+    COverlayUnderBench bench(SizeOf(state));
+    BeginZoom(bench);
+    const QSize size = SizeOf(state);
+    QPoint at(size.width() / 2 - 200, size.height() / 2);
+    int dx = 20;
+    int step = 0;
+    bench.overlay.OnLButtonDown(at);
+    CServerCpu server(state);
+    for (auto _ : state) {
+        if (at.x() + dx < size.width() / 2 - 300 || at.x() + dx > size.width() / 2 + 300)
+            dx = -dx;
+        at += QPoint(dx, step++ % 7 - 3);
+        Tick(bench, at);
+    }
+    bench.overlay.OnLButtonUp(at);
 }
 
 void BM_LongStroke(benchmark::State& state) {
@@ -772,6 +839,9 @@ BENCHMARK(BM_BreakTimerWholeRepaint)->RAVLIN_SIZES;
 BENCHMARK(BM_SpotlightFrame)->RAVLIN_SIZES;
 BENCHMARK(BM_MagnifierFrame)->RAVLIN_SIZES;
 BENCHMARK(BM_MagnifierFrameStill)->RAVLIN_SIZES;
+BENCHMARK(BM_ZoomFrame)->RAVLIN_SIZES;
+BENCHMARK(BM_ZoomStillPresent)->RAVLIN_SIZES;
+BENCHMARK(BM_ZoomDrawingTick)->RAVLIN_SIZES;
 BENCHMARK(BM_FiftyPages)->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiftyWholeBitmaps)->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NextAndPrevious)->RAVLIN_SIZES;

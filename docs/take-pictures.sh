@@ -111,4 +111,13 @@ sleep 0.6
 import -window root "$work/break-timer.png"
 send break-timer
 convert "$work/break-timer.png" -resize 640x400 "$out/break-timer.png"
+
+# Zoom: the slide magnified 2x about its second line, underlined with the pen on the picture.
+send pen
+xdotool mousemove 330 390
+send zoom
+drag 60 420 700 420
+import -window root "$work/zoom.png"
+send zoom
+convert "$work/zoom.png" -crop 760x340+0+205 +repage "$out/zoom.png"
 echo "take-pictures: wrote $(ls "$out")"

@@ -38,6 +38,7 @@ void BuildCommandTable(CMainWindow& overlay) {
     map.On(ID_SPOTLIGHT_SMALLER, [&overlay] { overlay.Effects().GrowSpotlight(-1); });
     map.On(ID_MAGNIFIER, [&overlay] { overlay.Effects().Toggle(COverlayEffects::kMagnifier); });
     map.On(ID_SAVE_PAGES, [&overlay] { overlay.OnCmdSavePages(); });
+    map.On(ID_ZOOM, [&overlay] { overlay.OnCmdZoom(); });
     map.On(ID_BREAK_TIMER, [&overlay] { overlay.OnCmdBreakTimer(); });
     map.On(ID_DELETE_PAGE, [&overlay] { overlay.OnCmdDeletePage(); });
     map.On(ID_SCENE_WHITEBOARD, [&overlay] { overlay.OnCmdWhiteboardScene(); });

@@ -134,8 +134,8 @@ void CMainWindow::PresentChanged(const QRect& box) {
     // Only the box a tool touched goes to the screen, and a box wholly off the overlay (a drag
     // that went on to another monitor) costs nothing at all.
     PrepareSurfaceForPresent();
-    const QRegion visible = m_previews.TakeDirty().united(box).intersected(
-        QRect(QPoint(0, 0), display->OverlayRect().size()));
+    const QRegion visible = m_zoom.ToView(m_previews.TakeDirty().united(box))
+                                .intersected(QRect(QPoint(0, 0), display->OverlayRect().size()));
     if (visible.isEmpty())
         return;
     // Without a compositor, pointer mode shows only the window's shape: ink that fades there on
@@ -170,6 +170,10 @@ void CMainWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const qreal ratio = m_surface.devicePixelRatio();
     for (const QRect& rect : event->region()) {
+        if (m_zoom.Paint(painter, rect, m_previews)) {
+            m_effects.Paint(painter, rect);
+            continue;
+        }
         const QRectF source(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
                             rect.height() * ratio);
         // Over the frozen desktop when there is one.
@@ -186,6 +190,8 @@ void CMainWindow::paintEvent(QPaintEvent* event) {
 }
 
 const QImage& CMainWindow::Surface() const {
+    if (m_zoom.IsActive())
+        return m_shown = m_zoom.View().Render(m_previews);
     if (m_previews.ShowsNothing() && !m_effects.AnyOn())
         return m_surface;
     // The surface with the previews and the effects over it, as the window shows it.
@@ -198,6 +204,7 @@ const QImage& CMainWindow::Surface() const {
 }
 
 void CMainWindow::EnterPointerMode() {
+    m_zoom.End();
     m_pointerMode = true;
     m_fallback.Thaw();
     m_input.ApplyInputTransparency();
@@ -260,14 +267,15 @@ void CMainWindow::timerEvent(QTimerEvent* event) {
 void CMainWindow::OnLButtonDown(const QPoint& point) {
     buttonDown = 1;
     m_dragTool = &CurrentTool();
-    m_dragTool->Press(point);
+    m_dragTool->Press(m_zoom.ToPicture(point));
     AfterTool();
 }
 
 void CMainWindow::OnMouseMove(const QPoint& point) {
+    m_zoom.PointerAt(point);
     if (!buttonDown || !m_dragTool)
         return;
-    m_dragTool->Move(point);
+    m_dragTool->Move(m_zoom.ToPicture(point));
     // Drawn once the pointer's events of this turn of the event loop are in: the moves that
     // came together make one segment, and the ink follows the pointer without waiting for a
     // tick.
@@ -292,17 +300,19 @@ void CMainWindow::OnLButtonUp(const QPoint& point) {
     if (!buttonDown || !m_dragTool)
         return;
     buttonDown = 0;
-    std::exchange(m_dragTool, nullptr)->Release(point);
+    std::exchange(m_dragTool, nullptr)->Release(m_zoom.ToPicture(point));
     AfterTool();
 }
 
 void CMainWindow::InterruptStroke() {
     // Only a drag that writes to the page ends here; the region's and the text's drags go on.
-    if (!buttonDown || !m_dragTool || !m_dragTool->WritesPage())
-        return;
-    buttonDown = 0; // the moves and the release that follow are the rest of a finished drag
-    std::exchange(m_dragTool, nullptr)->Cancel();
-    AfterTool();
+    if (buttonDown && m_dragTool && m_dragTool->WritesPage()) {
+        buttonDown = 0; // the moves and the release that follow are the rest of a finished drag
+        std::exchange(m_dragTool, nullptr)->Cancel();
+        AfterTool();
+    }
+    // The zoom's picture no longer shows what is there.
+    m_zoom.End();
 }
 
 void CMainWindow::OnTimer(int id) {
@@ -319,9 +329,9 @@ void CMainWindow::OnTimer(int id) {
 void CMainWindow::AfterTool() {
     // What the tool wrote goes from the page to the surface, so the surface always shows
     // exactly what a rebuild would; the previews are composed over it when presenting.
-    const QRect changed = m_canvas.TakeChanged().intersected(
+    const QRect changed = Canvas().TakeChanged().intersected(
         QRect(QPoint(0, 0), m_surface.deviceIndependentSize().toSize()));
-    if (!changed.isEmpty() && CurrentPage()) {
+    if (!changed.isEmpty() && CurrentPage() && !m_zoom.IsActive()) {
         CInkStrokes::Compose(m_surface, CurrentPage()->bitmap, backgroundColour, changed);
         if (m_pagesChanged)
             m_pagesChanged();
@@ -380,7 +390,8 @@ void CMainWindow::keyPressEvent(QKeyEvent* event) {
 void CMainWindow::wheelEvent(QWheelEvent* event) {
     if (m_effects.Wheel(event->angleDelta().y(), event->modifiers())) {
         event->accept();
-    } else if (CurrentTool().Wheel(event->angleDelta().y(), event->modifiers())) {
+    } else if (m_zoom.Wheel(event->angleDelta().y(), event->modifiers()) ||
+               CurrentTool().Wheel(event->angleDelta().y(), event->modifiers())) {
         event->accept();
         AfterTool();
     } else {
@@ -391,7 +402,7 @@ void CMainWindow::wheelEvent(QWheelEvent* event) {
 bool CMainWindow::OnKeyDown(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode) {
     if (m_effects.Key(key, modifiers))
         return false;
-    if (CurrentTool().Key(key, modifiers)) {
+    if (CurrentTool().Key(key, modifiers) || m_zoom.Key(key, modifiers)) {
         AfterTool();
         return false;
     }
@@ -438,6 +449,7 @@ void CMainWindow::BeginClipSelection() {
     // first press, never the region selection itself.
     if (tool != CToolRegistry::kRegion)
         savedTool = tool;
+    m_zoom.End(); // the region is one of the screen, not of a zoomed picture
     clipRegion = QRect(0, 0, 0, 0);
     tool = CToolRegistry::kRegion;
     LeavePointerMode();

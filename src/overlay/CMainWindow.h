@@ -13,6 +13,7 @@
 #include "COverlayInput.h"
 #include "COverlayLayout.h"
 #include "COverlayRecordingHost.h"
+#include "COverlayZoom.h"
 #include "CPageCommands.h"
 #include "CPresentPacer.h"
 #include "CPreviewLayer.h"
@@ -166,7 +167,10 @@ public:
     void OnCmdNextPage() { m_pageCommands->NextPage(); }
     void OnCmdPrevPage() { m_pageCommands->PreviousPage(); }
     void OnCmdDeletePage() { m_pageCommands->DeletePage(); }
-    void OnCmdClear() { m_pageCommands->Clear(); }
+    void OnCmdClear() {
+        if (!m_zoom.Clear())
+            m_pageCommands->Clear();
+    }
     void OnCmdWhiteboard() { m_pageCommands->ToggleBoard(); }
     void OnCmdWhiteboardScene() { m_pageCommands->ChooseBoard(0xFFFFFFFF); }
     void OnCmdBlackboardScene() { m_pageCommands->ChooseBoard(0xFF000000); }
@@ -179,8 +183,15 @@ public:
     void SetPagesChangedHandler(std::function<void()> changed) {
         m_pagesChanged = std::move(changed);
     }
-    void OnCmdUndo() { m_pageCommands->Undo(); }
-    void OnCmdRedo() { m_pageCommands->Redo(); }
+    // While zoomed, Undo, Redo and Clear act on the ink drawn on the zoomed picture.
+    void OnCmdUndo() {
+        if (!m_zoom.Undo())
+            m_pageCommands->Undo();
+    }
+    void OnCmdRedo() {
+        if (!m_zoom.Redo())
+            m_pageCommands->Redo();
+    }
     void SetToolbarState(IToolbarState* state) { m_toolbarState = state ? state : &m_noToolbar; }
 
     // Screenshots: the display or the clip region, as the screen shows it, to an image file.
@@ -202,6 +213,10 @@ public:
         m_chime = std::move(chime);
         m_breakTimer.SetChime(m_chime.get());
     }
+
+    // The display's picture magnified, to draw on; again, or Esc, ends it (COverlayZoom).
+    void OnCmdZoom() { m_zoom.Toggle(); }
+    COverlayZoom& Zoom() { return m_zoom; }
 
     // The text tool.
     CTextWindow* TextWindow() { return textWindow.get(); }
@@ -325,6 +340,7 @@ private:
     friend class COverlayInput;
     friend class COverlayLayout;
     friend class COverlayEffectsHost;
+    friend class COverlayZoom;
 
     void OnCreate();
     // The clip region's frame drawn, and the window put over the overlay rectangle.
@@ -355,13 +371,17 @@ private:
     qreal PageRatio() const override { return DevicePixelRatio(); }
     void BoardShown() override;
     // What the tools need of the overlay.
-    CCanvas& Canvas() override { return m_canvas; }
+    CCanvas& Canvas() override { return m_zoom.IsActive() ? m_zoom.Canvas() : m_canvas; }
     CPreviewLayer& Previews() override { return m_previews; }
     const CToolValues& Values() const override { return m_values; }
     QRect OverlayRect() const override { return display->OverlayRect(); }
-    bool IsDesktopScene() const override { return desktopScene != 0; }
+    // The zoom's ink lies over a picture, as over the desktop, on a page of clear pixels.
+    bool IsDesktopScene() const override { return desktopScene != 0 || m_zoom.IsActive(); }
     CHeldKeys HeldKeys() const override { return m_displayServer.HeldKeys(); }
-    ARGB BackgroundColour() const override { return backgroundColour; }
+    ARGB BackgroundColour() const override {
+        return m_zoom.IsActive() ? 0x00FFFFFFu : backgroundColour;
+    }
+    QPoint ShownAt(const QPoint& at) const override { return m_zoom.ToView(at); }
     void RegionSelected(const QRect& region) override;
     void OnSetCursor() { setCursor(CurrentTool().Cursor()); }
 
@@ -397,6 +417,7 @@ private:
     bool m_pointerMode = true;
     COverlayExit m_exit{*this};
     COverlayInput m_input{*this};
+    COverlayZoom m_zoom{*this};
     COverlayRecordingHost m_recording{*this, m_dialogs};
     std::unique_ptr<IChime> m_chime;
     CBreakTimerWindow m_breakTimer{m_displayServer, m_dialogs, [this] { return m_clock(); },

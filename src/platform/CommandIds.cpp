@@ -80,6 +80,7 @@ const std::vector<CommandInfo>& AllCommands() {
         {ID_SPOTLIGHT_LARGER, "Larger Spotlight"},
         {ID_SPOTLIGHT_SMALLER, "Smaller Spotlight"},
         {ID_MAGNIFIER, "Magnifier"},
+        {ID_ZOOM, "Zoom"},
         {ID_BREAK_TIMER, "Break Timer"},
     };
     return commands;

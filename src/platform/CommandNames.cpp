@@ -18,6 +18,8 @@ const std::vector<CommandName>& CommandNames::All() {
         {"rectangle", A::Command, ID_RECTANGLE, "Rectangle tool"},
         {"ellipse", A::Command, ID_ELLIPSE, "Ellipse tool"},
         {"laser", A::Command, ID_LASER, "Laser pointer: ink that fades away by itself"},
+        {"zoom", A::Command, ID_ZOOM,
+         "Zoom: the screen magnified around the pointer, to draw on; again or Esc ends it"},
         {"break-timer", A::Command, ID_BREAK_TIMER,
          "Break timer: a countdown over the dimmed desktop or the board; again ends it"},
         {"pointer", A::Command, ID_MOUSE, "Pointer mode: clicks pass through to the desktop"},

@@ -51,9 +51,11 @@ protected:
         delete s_native;
     }
     static void PermissionStore(const QStringList& call) {
-        QStringList args{"call", "--session", "--dest", "org.freedesktop.impl.portal.PermissionStore",
-                         "--object-path", "/org/freedesktop/impl/portal/PermissionStore", "--method",
-                         "org.freedesktop.impl.portal.PermissionStore." + call.first()};
+        QStringList args{
+            "call",          "--session",
+            "--dest",        "org.freedesktop.impl.portal.PermissionStore",
+            "--object-path", "/org/freedesktop/impl/portal/PermissionStore",
+            "--method",      "org.freedesktop.impl.portal.PermissionStore." + call.first()};
         args << call.mid(1);
         g_session->Run("gdbus", args);
     }
@@ -98,7 +100,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             const QImage shot = CShellDriver::Screenshot();
             return !shot.isNull() && ColourNear(seen = shot.pixel(600, 400), 0xFFFF0000, 30);
-        })) << "no ink on the screen: " << ColourText(seen).toStdString();
+        })) << "no ink on the screen: "
+            << ColourText(seen).toStdString();
     }
 
     static bool Red(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
@@ -163,10 +166,30 @@ TEST_F(GnomeE2e, ScreenshotAndCopyThroughThePortalShowTheDesktopAndTheInk) {
     EXPECT_TRUE(QDir(g_session->Home()).entryList({"Screenshot*.png"}).isEmpty());
 }
 
+// The zoom takes its picture through the Screenshot portal; the command again ends it, and the
+// pointer passes through to the desktop as before.
+TEST_F(GnomeE2e, ZoomTakesItsPictureThroughThePortalAndEnds) {
+    DrawInk();
+    ASSERT_TRUE(ravlin.RunCommand("zoom"));
+    ASSERT_TRUE(WaitFor([&] { return ravlin.Log().contains("Zoom at 2.00x"); }, 20000))
+        << ravlin.Log().toStdString();
+    EXPECT_FALSE(ravlin.Log().contains("Zoom failed"));
+    // Magnified, the desktop's picture fills the overlay: no part of it is the overlay's
+    // see-through surface any more, and the program still answers.
+    ASSERT_TRUE(ravlin.RunCommand("zoom"));
+    ASSERT_TRUE(WaitFor([&] { return ravlin.Log().contains("Zoom ends"); }, 10000));
+    QRgb seen = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage shot = CShellDriver::Screenshot();
+        return !shot.isNull() && Red(shot.pixel(600, 400)) && Green(seen = shot.pixel(600, 600));
+    })) << ColourText(seen).toStdString();
+    EXPECT_TRUE(ravlin.IsRunning());
+}
+
 double MeanVolumeDb(const QString& path) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-i", path, "-map", "0:a", "-af", "volumedetect",
-                            "-f", "null", "-"});
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-i", path, "-map", "0:a", "-af", "volumedetect", "-f",
+                            "null", "-"});
     ffmpeg.waitForFinished(60000);
     const QRegularExpressionMatch m = QRegularExpression("mean_volume: (-?[0-9.]+) dB")
                                           .match(QString::fromUtf8(ffmpeg.readAllStandardError()));
@@ -218,8 +241,8 @@ TEST_F(GnomeE2e, RecordsTheScreenThroughTheScreenCastPortalWithTheTone) {
     // recording's pace up to the end (not one in seconds).
     const VideoPackets packets = ReadVideoPackets(movie);
     EXPECT_GT(packets.last, duration - 0.5) << packets.last << " of " << duration << " s";
-    EXPECT_GE(packets.count, int(duration * 5)) << packets.count << " pictures in " << duration
-                                                << " s";
+    EXPECT_GE(packets.count, int(duration * 5))
+        << packets.count << " pictures in " << duration << " s";
     // The picture's time line reaches the end although nothing moved.
     const QImage last = LastFrame(movie);
     ASSERT_FALSE(last.isNull());

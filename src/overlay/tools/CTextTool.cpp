@@ -72,7 +72,8 @@ void CTextTool::Discard() {
     m_host.Previews().Clear();
 }
 
-void CTextTool::PlaceWindow(const QPoint& point, bool show) {
+void CTextTool::PlaceWindow(const QPoint& at, bool show) {
+    const QPoint point = m_host.ShownAt(at);
     const _PageContext* page = m_host.Canvas().Page();
     if (!page)
         return;

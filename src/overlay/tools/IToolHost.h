@@ -24,6 +24,9 @@ public:
     virtual CHeldKeys HeldKeys() const { return {}; }
     // The region selection ended with `region` (normalised, overlay coordinates).
     virtual void RegionSelected(const QRect& region) = 0;
+    // Where a point the tool was given shows on the overlay (the zoom magnifies what the tools
+    // draw on).
+    virtual QPoint ShownAt(const QPoint& at) const { return at; }
     // Whether a compositing manager blends the overlay's translucent pixels with the desktop;
     // without one, ink that would fade stays opaque until it goes.
     virtual bool IsCompositing() const { return true; }

@@ -33,10 +33,15 @@ public:
     QImage GrabScreen(const QRect& rect) override {
         ++grabCalls;
         lastGrab = rect;
+        if (!grabError.isEmpty())
+            return {};
+        if (!screenPicture.isNull())
+            return screenPicture.copy(rect);
         QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(screenColour);
         return image;
     }
+    QString GrabError() const override { return grabError; }
 
     CHeldKeys HeldKeys() const override {
         ++heldKeysReads;
@@ -57,6 +62,10 @@ public:
 
     bool compositing = true;
     QColor screenColour = QColor(30, 90, 160);
+    // The screen's picture in device pixels when set, instead of one colour.
+    QImage screenPicture;
+    // Set: the screen cannot be read, for this reason.
+    QString grabError;
     std::function<void(bool)> onCompositing;
     std::function<void()> onStacking;
     std::vector<std::vector<WId>> keepOnTopCalls;

@@ -33,11 +33,12 @@ TEST(CommandIds, MenuTextsAreThoseOfTheMenus) {
         {ID_SPOTLIGHT, "Spotlight"},
         {ID_MAGNIFIER, "Magnifier"},
         {ID_BREAK_TIMER, "Break Timer"},
+        {ID_ZOOM, "Zoom"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandMenuText(c.id), QString::fromLatin1(c.text)) << c.id;
     EXPECT_EQ(CommandMenuText(32772), QString());
-    EXPECT_EQ(AllCommands().size(), 76u);
+    EXPECT_EQ(AllCommands().size(), 77u);
     for (size_t i = 1; i < AllCommands().size(); ++i)
         EXPECT_LT(AllCommands()[i - 1].id, AllCommands()[i].id);
 }

@@ -92,8 +92,8 @@ TEST_F(TrayIconTest, MenuTextsFollowToolbarRecordingAndPause) {
         const QStringList texts = Texts(menu.items);
         EXPECT_EQ(texts.mid(0, c.head.size()), c.head) << c.what;
         EXPECT_EQ(texts.mid(c.head.size()),
-                  (QStringList{"Spotlight", "Magnifier", "-", "Save Pages...", "Break Timer", "-",
-                               "Webcam", "Record Mouse ", "Preferences...", "-", "Help",
+                  (QStringList{"Spotlight", "Magnifier", "Zoom", "-", "Save Pages...", "Break Timer",
+                               "-", "Webcam", "Record Mouse ", "Preferences...", "-", "Help",
                                "About Ravlin", "-", "Exit"}))
             << c.what;
         ASSERT_FALSE(menu.items.empty());
