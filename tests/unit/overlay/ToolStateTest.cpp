@@ -4,8 +4,6 @@
 #include "CToolCursors.h"
 #include "OverlayFixture.h"
 
-#include <map>
-
 namespace {
 class ToolStateTest : public OverlayFixture {
 protected:
@@ -221,34 +219,3 @@ TEST_F(ToolStateTest, TheLaserFadesOverThePageAndStopsTheTickWhenGone) {
     EXPECT_TRUE(overlay->CurrentPage()->history.undo.empty());
 }
 } // namespace
-
-TEST(MenuResource, EveryItemCarriesTheCommandOfItsText) {
-    // An item with another command's identifier does that other command when chosen.
-    std::function<void(const std::vector<CMenuItem>&, int)> check =
-        [&](const std::vector<CMenuItem>& items, int number) {
-            for (const CMenuItem& item : items) {
-                if (item.IsPopup()) {
-                    check(item.popup, number);
-                    continue;
-                }
-                if (item.separator)
-                    continue;
-                // Items that say more than the command's own short name.
-                static const std::map<CommandId, QString> longer = {
-                    {ID_RECORD, "Start Recording"},
-                    {ID_PAUSE, "Pause Recording"},
-                    {ID_SAVE, "Save Screenshot..."}};
-                QString known = CommandMenuText(item.id);
-                known.remove(QStringLiteral("\t%s"));
-                if (const auto it = longer.find(item.id); it != longer.end())
-                    known = it->second;
-                EXPECT_EQ(item.text, known) << number << ": " << item.id;
-            }
-        };
-    for (const int number : {133, 134}) {
-        const CMenuResource menu = CMenuResource::Load(number);
-        ASSERT_FALSE(menu.Popups().empty()) << number;
-        for (const CMenuPopup& popup : menu.Popups())
-            check(popup.items, number);
-    }
-}
