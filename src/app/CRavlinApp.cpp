@@ -1,6 +1,7 @@
 #include "CRavlinApp.h"
 
 #include "CChimePlayer.h"
+#include "CDrawingsRecovery.h"
 #include "CHelpCommands.h"
 #include "CDrawingSettings.h"
 #include "CHotKeySettings.h"
@@ -49,6 +50,7 @@ CRavlinApp::~CRavlinApp() {
     // with it), then the services it used.
     m_signals.reset();
     m_tray.reset();
+    m_drawings.reset();
     m_mainWindow.reset();
     m_help.reset();
     m_globalKeys.reset();
@@ -117,10 +119,13 @@ bool CRavlinApp::InitInstance() {
     BuildCommandTable(*m_mainWindow);
     m_help = std::make_unique<CHelpCommands>(*m_dialogs);
     m_help->Register(m_mainWindow->Commands());
+    m_drawings = std::make_unique<CDrawingsRecovery>(*m_mainWindow, *m_dialogs);
     m_mainWindow->SetQuitHandler([this] {
-        // The icon leaves the tray with the confirmed exit.
+        // The icon leaves the tray with the confirmed exit, and the drawings kept on disk with
+        // it: an exit the user chose leaves nothing to bring back.
         if (m_tray)
             m_tray->RemoveTrayIcon();
+        m_drawings->Forget();
         QCoreApplication::exit(0);
     });
     m_instance->SetActivateHandler([this] {
@@ -219,6 +224,10 @@ void CRavlinApp::FinishStart() {
     if (CRecordingControl* recording = m_mainWindow->Recording())
         QObject::connect(recording, &CRecordingControl::TrayTipChanged, m_tray.get(),
                          &CTrayIcon::SetToolTip);
+    // The drawings of a run that did not end properly are offered back; this run's are kept
+    // from then on.
+    QMetaObject::invokeMethod(
+        this, [this] { m_drawings->OfferLastRunAndKeep(); }, Qt::QueuedConnection);
     // The settings could not be written when the last run ended: say so now, once.
     if (const std::optional<QString> failure = CSettingsSaveFailure().Take())
         QMetaObject::invokeMethod(
@@ -255,6 +264,9 @@ void CRavlinApp::OnProcessExit() {
         // A recording in progress is finished too: its file needs no window.
         if (g_app->m_mainWindow)
             g_app->m_mainWindow->FinishRecording();
+        // The drawings go to the disk as they are now, for the next start to bring back.
+        if (g_app->m_drawings)
+            g_app->m_drawings->KeepNow();
         g_app->ExitInstance(0);
     }
 }

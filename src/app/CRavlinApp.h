@@ -6,6 +6,7 @@
 #include <QPair>
 #include <memory>
 
+class CDrawingsRecovery;
 class CHelpCommands;
 class CMainWindow;
 class CSignalWatcher;
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<IGlobalKeys> m_globalKeys;
     std::unique_ptr<IGlobalKeys> m_x11Keys; // names keys for the portal's shortcuts
     std::unique_ptr<CMainWindow> m_mainWindow;
+    std::unique_ptr<CDrawingsRecovery> m_drawings;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CHelpCommands> m_help;
     std::unique_ptr<CSignalWatcher> m_signals;

@@ -132,6 +132,13 @@ size_t CPackedImage::Bytes() const {
     return bytes;
 }
 
+bool CPackedImage::IsBlank() const {
+    // A tile of one colour is always kept as that colour alone.
+    return std::all_of(Tiles().begin(), Tiles().end(), [](const Tile& tile) {
+        return tile.runs.empty() && qAlpha(tile.colour) <= 1;
+    });
+}
+
 QImage CPackedImage::Unpack(QImage reuse) const {
     if (IsNull())
         return QImage();

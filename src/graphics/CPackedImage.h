@@ -37,6 +37,9 @@ public:
     qreal DevicePixelRatio() const { return m_ratio; }
     // Memory held by the packed pixels.
     size_t Bytes() const;
+    // Nothing that can be seen: every tile of one colour whose alpha is 0, or the 1 of the
+    // desktop's empty value (a page with nothing drawn on it, or cleared).
+    bool IsBlank() const;
 
     // The packed form as it is, for a file. Reading checks every tile's runs against the tile
     // before anything is kept: a damaged or foreign stream gives no picture and says why.

@@ -5,6 +5,23 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include <algorithm>
+
+namespace {
+bool RemoveFile(const QString& path, QString* why) {
+    QFile file(path);
+    if (!file.exists() || file.remove())
+        return true;
+    *why = file.errorString();
+    return false;
+}
+} // namespace
+
+bool CDrawingKeeper::IsBlank(const KeptDrawings& drawings) {
+    return std::all_of(drawings.pages.begin(), drawings.pages.end(),
+                       [](const CPackedImage& page) { return page.IsBlank(); });
+}
+
 CDrawingKeeper::CDrawingKeeper(QString path, std::function<KeptDrawingsSnapshot()> take)
     : m_path(std::move(path)), m_take(std::move(take)) {
     m_timer.setSingleShot(true);
@@ -36,7 +53,10 @@ void CDrawingKeeper::Write() {
     KeptDrawingsSnapshot snapshot = m_take();
     m_inFlight = std::async(std::launch::async, [this, snapshot = std::move(snapshot)]() mutable {
         QString why;
-        const bool wrote = CKeptDrawingsFile::Write(m_path, std::move(snapshot).Packed(), &why);
+        const KeptDrawings drawings = std::move(snapshot).Packed();
+        // Nothing drawn is nothing to lose: no file, and no question at the next start.
+        const bool wrote = IsBlank(drawings) ? RemoveFile(m_path, &why)
+                                             : CKeptDrawingsFile::Write(m_path, drawings, &why);
         {
             std::lock_guard<std::mutex> lock(m_problemLock);
             m_problem = wrote ? QString() : why;

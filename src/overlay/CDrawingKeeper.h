@@ -34,6 +34,8 @@ public:
     QString Path() const { return m_path; }
     // The last write's failure, or empty.
     QString LastProblem() const;
+    // No page holds anything that can be seen.
+    static bool IsBlank(const KeptDrawings& drawings);
 
 signals:
     // A write failed, said once until a write succeeds again.

@@ -11,6 +11,8 @@ class CFakeDialogs : public IDialogs {
 public:
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         questions << caption + ": " + text;
+        if (whileAsking)
+            whileAsking();
         if (answers.empty())
             return true;
         const bool answer = answers.front();
@@ -41,6 +43,8 @@ public:
     }
 
     std::deque<bool> answers;
+    // Runs while a question is open (what a signal or a shortcut could do then).
+    std::function<void()> whileAsking;
     // Plays the user's part in a modal dialog; its result is the dialog's (true: confirmed).
     std::function<bool(QDialog&)> onModal;
     int modalRuns = 0;

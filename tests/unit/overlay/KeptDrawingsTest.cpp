@@ -2,6 +2,7 @@
 // leaves the set before as it was, and a damaged or foreign file is refused with a reason.
 #include "CBitmap.h"
 #include "CDrawingKeeper.h"
+#include "CDrawingsRecovery.h"
 #include "CKeptDrawings.h"
 #include "OverlayFixture.h"
 #include "recording/CSmallDisk.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -244,6 +246,8 @@ TEST_F(KeptDrawingsOverlay, AFolderThatCannotBeWrittenIsSaidOnce) {
     blocker.close();
     CDrawingKeeper keeper(dir.path() + "/file/drawings.pages",
                           [this] { return overlay->KeptSnapshot(); });
+    overlay->OnCommand(ID_PEN); // pages with nothing drawn are not written at all
+    Stroke({100, 100}, {400, 300});
     QStringList said;
     QObject::connect(&keeper, &CDrawingKeeper::WriteFailed,
                      [&said](const QString& why) { said << why; });
@@ -252,4 +256,184 @@ TEST_F(KeptDrawingsOverlay, AFolderThatCannotBeWrittenIsSaidOnce) {
     QTest::qWait(50);
     ASSERT_EQ(said.size(), 1);
     EXPECT_FALSE(said[0].isEmpty());
+}
+
+namespace {
+
+// What the last run left behind, and what the start makes of it.
+enum class ELeft { Nothing, Drawings, BlankPages, Damaged, Foreign };
+
+struct RecoveryCase {
+    const char* name;
+    ELeft left;
+    bool answer; // to the question, when one is asked
+    bool asks;
+    bool warns;
+    bool broughtBack;
+    bool fileStays;
+    bool setAside;
+};
+
+class DrawingsRecovery : public KeptDrawingsOverlay,
+                         public ::testing::WithParamInterface<RecoveryCase> {
+protected:
+    QString Path() const { return dir.path() + "/drawings.pages"; }
+    void Leave(ELeft left) {
+        QFile file(Path());
+        switch (left) {
+        case ELeft::Nothing:
+            return;
+        case ELeft::Drawings:
+            ASSERT_TRUE(CKeptDrawingsFile::Write(Path(), ThreePages(), nullptr));
+            return;
+        case ELeft::BlankPages: {
+            KeptDrawings blank;
+            blank.displaySize = QSize(320, 200);
+            blank.pages.push_back(CPackedImage::Filled(QSize(320, 200), 1.0, 0));
+            blank.pages.push_back(CPackedImage::Filled(QSize(320, 200), 1.0, 0));
+            ASSERT_TRUE(CKeptDrawingsFile::Write(Path(), blank, nullptr));
+            return;
+        }
+        case ELeft::Damaged: {
+            ASSERT_TRUE(CKeptDrawingsFile::Write(Path(), ThreePages(), nullptr));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.resize(file.size() / 2); // a write cut short by something else than us
+            return;
+        }
+        case ELeft::Foreign:
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 not drawings at all");
+            return;
+        }
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(DrawingsRecovery, TheLastRunsFileIsOfferedBackOrRefused) {
+    const RecoveryCase& c = GetParam();
+    Leave(c.left);
+    const std::vector<QImage> blankStart = Pages();
+    dialogs.answers = {c.answer};
+    CDrawingsRecovery recovery(*overlay, dialogs, Path());
+    recovery.OfferLastRunAndKeep();
+
+    EXPECT_EQ(dialogs.questions.size(), c.asks ? 1 : 0) << dialogs.questions.join('\n').toStdString();
+    if (c.asks) {
+        EXPECT_TRUE(dialogs.questions[0].contains("(3 pages)"))
+            << dialogs.questions[0].toStdString();
+    }
+    EXPECT_EQ(dialogs.warnings.size(), c.warns ? 1 : 0) << dialogs.warnings.join('\n').toStdString();
+    if (c.broughtBack) {
+        ASSERT_EQ(overlay->pages.size(), 3u);
+        EXPECT_EQ(overlay->currentPage, 1u);
+        // The green line drawn at 320 x 200 from (10, 10) to (300, 100), its middle stretched
+        // onto 1920 x 1040 as on a display change.
+        const QRgb middle = overlay->CurrentPage()->bitmap.pixel(930, 286);
+        EXPECT_GT(qGreen(middle), 200) << std::hex << middle;
+        EXPECT_LT(qRed(middle), 50);
+    } else {
+        EXPECT_EQ(Pages(), blankStart);
+    }
+    EXPECT_EQ(QFile::exists(Path()), c.fileStays);
+    EXPECT_EQ(QFile::exists(recovery.SetAsidePath()), c.setAside);
+    if (c.setAside) {
+        EXPECT_TRUE(dialogs.warnings[0].contains(recovery.SetAsidePath()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, DrawingsRecovery,
+    ::testing::Values(
+        RecoveryCase{"NothingLeft", ELeft::Nothing, true, false, false, false, false, false},
+        RecoveryCase{"YesBringsThemBack", ELeft::Drawings, true, true, false, true, true, false},
+        RecoveryCase{"NoRemovesThem", ELeft::Drawings, false, true, false, false, false, false},
+        RecoveryCase{"BlankPagesAreNotWorthAQuestion", ELeft::BlankPages, true, false, false,
+                     false, false, false},
+        RecoveryCase{"ACutFileIsSetAside", ELeft::Damaged, true, false, true, false, false, true},
+        RecoveryCase{"AForeignFileIsSetAside", ELeft::Foreign, true, false, true, false, false,
+                     true}),
+    [](const ::testing::TestParamInfo<RecoveryCase>& info) { return info.param.name; });
+
+TEST_F(KeptDrawingsOverlay, OnlyDrawnPagesAreKeptAndAChosenExitLeavesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/drawings.pages";
+    CDrawingsRecovery recovery(*overlay, dialogs, path);
+    recovery.OfferLastRunAndKeep();
+    ASSERT_TRUE(recovery.Keeper());
+    auto written = [&] {
+        recovery.Keeper()->WaitForWrite();
+        QCoreApplication::processEvents();
+    };
+    // A start with nothing drawn leaves no file behind, whatever is composed again.
+    overlay->OnCommand(ID_NEW_PAGE);
+    recovery.KeepNow();
+    written();
+    EXPECT_FALSE(QFile::exists(path));
+
+    overlay->OnCommand(ID_PEN);
+    Stroke({100, 100}, {400, 300});
+    recovery.KeepNow();
+    written();
+    ASSERT_TRUE(QFile::exists(path));
+    // Cleared again: nothing left to lose, nothing kept.
+    overlay->OnCommand(ID_CLEAR);
+    recovery.KeepNow();
+    written();
+    EXPECT_FALSE(QFile::exists(path));
+
+    Stroke({100, 100}, {400, 300});
+    recovery.KeepNow();
+    written();
+    ASSERT_TRUE(QFile::exists(path));
+    recovery.Forget();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(KeptDrawingsOverlay, AnExitWhileTheQuestionIsOpenKeepsTheLastRunsDrawings) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/drawings.pages";
+    ASSERT_TRUE(CKeptDrawingsFile::Write(path, ThreePages(), nullptr));
+    CDrawingsRecovery recovery(*overlay, dialogs, path);
+    dialogs.answers = {false};
+    dialogs.whileAsking = [&recovery] { recovery.Forget(); }; // SIGTERM as the session ends
+    recovery.OfferLastRunAndKeep();
+    EXPECT_TRUE(QFile::exists(path)) << "the next start asks again";
+    EXPECT_EQ(recovery.Keeper(), nullptr);
+}
+
+} // namespace
+
+TEST_F(KeptDrawingsOverlay, AFolderMadeImmutableBetweenWritesKeepsTheSetBefore) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/kept";
+    const QString path = folder + "/drawings.pages";
+    CDrawingKeeper keeper(path, [this] { return overlay->KeptSnapshot(); });
+    overlay->OnCommand(ID_PEN);
+    Stroke({100, 100}, {400, 300});
+    ASSERT_TRUE(keeper.WriteNow());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // Even root can neither make nor rename a file in an immutable folder.
+    if (QProcess::execute("chattr", {"+i", folder}) != 0)
+        GTEST_SKIP() << "this file system has no immutable folders";
+    QStringList said;
+    QObject::connect(&keeper, &CDrawingKeeper::WriteFailed,
+                     [&said](const QString& why) { said << why; });
+    Stroke({100, 400}, {400, 500});
+    const bool wrote = keeper.WriteNow();
+    QProcess::execute("chattr", {"-i", folder});
+    EXPECT_FALSE(wrote);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said.size(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the set before is as it was";
+    file.close();
+    // Writable again: the next write takes the new stroke too.
+    ASSERT_TRUE(keeper.WriteNow());
+    const auto kept = CKeptDrawingsFile::Read(path, nullptr);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->pages[0].Unpack(), overlay->CurrentPage()->bitmap);
 }
