@@ -36,7 +36,13 @@ QProcessEnvironment ProgramEnvironment() {
     return env;
 }
 
-bool CRavlinUnderTest::Start(const QStringList& arguments) {
+QString CRavlinUnderTest::KeptDrawingsPath() {
+    return g_session->Home() + "/data/Norvane/Ravlin/drawings.pages";
+}
+
+bool CRavlinUnderTest::Start(const QStringList& arguments, ELastRun lastRun) {
+    if (lastRun == ELastRun::Forgotten)
+        QFile::remove(KeptDrawingsPath());
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(ProgramEnvironment());
     m_process->setProcessChannelMode(QProcess::MergedChannels);

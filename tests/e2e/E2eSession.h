@@ -19,8 +19,13 @@ public:
     CRavlinUnderTest();
     ~CRavlinUnderTest();
 
+    // What a start finds of the drawings an earlier run kept on disk: tests start afresh (an
+    // earlier test's program was killed and left its drawings), unless they look at that.
+    enum class ELastRun { Forgotten, Kept };
     // `arguments`: the program's command line (`--command NAME` starts it with a command).
-    bool Start(const QStringList& arguments = {});
+    bool Start(const QStringList& arguments = {}, ELastRun lastRun = ELastRun::Forgotten);
+    // Where the program keeps the drawings while it runs.
+    static QString KeptDrawingsPath();
     // Waits until the overlay window is mapped; returns its X window id (0 on time-out).
     unsigned long WaitForOverlay();
     bool IsRunning() const { return m_process && m_process->state() == QProcess::Running; }
