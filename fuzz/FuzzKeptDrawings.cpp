@@ -1,7 +1,7 @@
 // A file of kept drawings as a crash, a full disk or another program may leave it. The input is
 // sealed with a valid checksum, so that what lies behind the checksum is read: whatever it
-// holds, drawings that are taken have pages of the display's size that unpack, and a page
-// shown among them.
+// holds, drawings that are taken have pages of the display's size that unpack, a page shown
+// among them, and are written back as the very bytes they were read from.
 #include "CKeptDrawings.h"
 
 #include <QCryptographicHash>
@@ -26,5 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             page.Unpack().size() != pageSize)
             __builtin_trap();
     }
+    // Whatever the reader takes the writer gives back byte for byte: a field read but not
+    // written, or written in another order, would be lost at the next save.
+    if (CKeptDrawingsFile::ToBytes(*drawings) != bytes)
+        __builtin_trap();
     return 0;
 }
