@@ -3,6 +3,8 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
+# `make fuzz` only: the targets to run (folders of fuzz/corpus), all when empty.
+FUZZ_TARGETS ?=
 
 ifeq ($(CI),true)
   CMAKE_FLAGS += -DRAVLIN_WERROR=ON
@@ -44,9 +46,13 @@ bench: build
 	@scripts/run-bench.sh $(BUILD)
 
 # libFuzzer targets, built with clang in a separate tree and run for FUZZ_SECONDS each
-# (make test runs them briefly; make fuzz FUZZ_SECONDS=600 for a longer run).
+# (make test runs them briefly; make fuzz FUZZ_SECONDS=600 for a longer run), then the line and
+# branch coverage their grown corpora (kept in $(BUILD)-fuzz/corpus) reach in each parser,
+# measured in a third tree. FUZZ_TARGETS="recording_profile kept_drawings" runs only those.
 fuzz: deps
-	@scripts/fuzz-smoke.sh $(FUZZ_SECONDS) $(BUILD)-fuzz
+	@FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_CORPUS_DIR=$(BUILD)-fuzz/corpus \
+	  scripts/fuzz-smoke.sh $(FUZZ_SECONDS) $(BUILD)-fuzz
+	@scripts/fuzz-coverage.sh $(BUILD)-fuzz-cov $(BUILD)-fuzz/corpus $(FUZZ_TARGETS)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-fuzz-cov
