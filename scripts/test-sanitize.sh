@@ -33,7 +33,7 @@ mkdir -p "$reports"
 # through the libraries built without frame pointers (GLib, GStreamer, FFmpeg), so a leak's
 # stack shows who asked for the memory, which the suppressions need to tell theirs from ours.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_init_order=1:fast_unwind_on_malloc=0:log_path=$reports/report:log_exe_name=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/report:log_exe_name=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/sanitizers/ubsan.supp:log_path=$reports/report:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/sanitizers/lsan.supp:print_suppressions=0"
 
 failed=0
