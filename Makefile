@@ -10,7 +10,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DRAVLIN_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench fuzz package clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz package clean
 
 all: build
 
@@ -37,6 +37,13 @@ test: build
 	@cd $(BUILD) && { ctest --no-tests=error --output-on-failure -j $(JOBS); status=$$?; \
 	  grep -h '^e2e: SKIPPED' Testing/Temporary/LastTest.log || true; exit $$status; }
 
+# The unit, media and end-to-end suites built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in their own tree; any sanitizer report fails the run. SUITES chooses among them
+# (make test-sanitize SUITES=unit,media). Third-party leaks are listed in sanitizers/lsan.supp.
+SUITES ?= unit,media,e2e
+test-sanitize: deps
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test-sanitize.sh $(BUILD)-sanitize $(SUITES)
+
 # The .deb (ravlin_<version>_amd64.deb in the build folder), packed from the build tree as it is.
 package: build
 	@cd $(BUILD) && cpack -G DEB
@@ -55,4 +62,4 @@ fuzz: deps
 	@scripts/fuzz-coverage.sh $(BUILD)-fuzz-cov $(BUILD)-fuzz/corpus $(FUZZ_TARGETS)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-fuzz-cov
+	@rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-fuzz-cov $(BUILD)-sanitize

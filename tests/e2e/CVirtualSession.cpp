@@ -6,14 +6,21 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+int ScaledMs(int timeoutMs) {
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("RAVLIN_E2E_TIME_SCALE"));
+    return timeoutMs * scale;
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    const int limitMs = ScaledMs(timeoutMs);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(30);

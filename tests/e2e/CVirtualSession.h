@@ -73,5 +73,9 @@ private:
     std::unique_ptr<QProcess> m_compositor;
 };
 
-// Polls `condition` until it holds or `timeoutMs` runs out, processing events meanwhile.
+// Polls `condition` until it holds or `timeoutMs` (times the harness's time scale) runs out,
+// processing events meanwhile.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
+// `timeoutMs` times RAVLIN_E2E_TIME_SCALE (1 when unset): a sanitizer build runs the program and
+// the harness several times slower, so every limit of the harness stretches by the same factor.
+int ScaledMs(int timeoutMs);

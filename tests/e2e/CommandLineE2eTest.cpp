@@ -24,7 +24,7 @@ CRun RunRavlin(const QStringList& arguments, const QProcessEnvironment& env) {
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationDirPath() + "/ravlin", arguments);
     CRun run;
-    if (!process.waitForFinished(20000)) {
+    if (!process.waitForFinished(ScaledMs(20000))) {
         process.kill();
         process.waitForFinished(2000);
         return run;
@@ -120,7 +120,7 @@ TEST_F(CommandLineE2e, WithoutARuntimeFolderAndALinkPlantedInTmpTheNextStartStil
     EXPECT_TRUE(QFile::exists(g_session->Home() + "/.cache/Ravlin-runtime/Ravlin.log"));
 
     first.terminate();
-    EXPECT_TRUE(first.waitForFinished(15000));
+    EXPECT_TRUE(first.waitForFinished(ScaledMs(15000)));
 }
 
 TEST_F(CommandLineE2e, ACommandStartsRavlinWhenNoneRunsThenReachesTheRunningCopy) {

@@ -47,7 +47,7 @@ bool CRavlinUnderTest::Start(const QStringList& arguments, ELastRun lastRun) {
     m_process->setProcessEnvironment(ProgramEnvironment());
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(ProgramPath("ravlin"), arguments);
-    return m_process->waitForStarted(5000);
+    return m_process->waitForStarted(ScaledMs(5000));
 }
 
 unsigned long CRavlinUnderTest::WaitForOverlay() {
@@ -72,7 +72,8 @@ unsigned long CRavlinUnderTest::WaitForOverlay() {
 bool CRavlinUnderTest::WaitForExit(int timeoutMs) {
     if (!m_process)
         return true;
-    return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(timeoutMs);
+    return m_process->state() == QProcess::NotRunning ||
+           m_process->waitForFinished(ScaledMs(timeoutMs));
 }
 
 void CRavlinUnderTest::Signal(int signal) {
@@ -84,7 +85,7 @@ bool CRavlinUnderTest::RunCommand(const QString& name, QByteArray* errors) const
     QProcess process;
     process.setProcessEnvironment(ProgramEnvironment());
     process.start(ProgramPath("ravlin"), {"--command", name});
-    const bool finished = process.waitForFinished(20000);
+    const bool finished = process.waitForFinished(ScaledMs(20000));
     if (!finished)
         process.kill();
     if (errors)
@@ -123,8 +124,8 @@ CWitnessWindow::CWitnessWindow(const QRect& geometry, QRgb colour, QRgb pressedC
         arguments << QColor(colour).name() << (pressedColour ? QColor(pressedColour).name() : "");
     m_process->start(ProgramPath("e2e_witness"), arguments);
     const QString title = square ? "^RavlinSquare$" : "^RavlinWitness$";
-    m_shown =
-        m_process->waitForStarted(5000) && WaitFor([&] { return !FindWindows(title).isEmpty(); });
+    m_shown = m_process->waitForStarted(ScaledMs(5000)) &&
+              WaitFor([&] { return !FindWindows(title).isEmpty(); });
     // Let the window manager place it and the compositor paint it.
     WaitFor(
         [&] {

@@ -152,7 +152,7 @@ TEST_F(GnomeE2e, ScreenshotAndCopyThroughThePortalShowTheDesktopAndTheInk) {
     save.setProcessEnvironment(ProgramEnvironment());
     save.start(QCoreApplication::applicationDirPath() + "/ravlin", {"--command", "save"});
     ASSERT_TRUE(SaveAs(path));
-    save.waitForFinished(10000);
+    save.waitForFinished(ScaledMs(10000));
     ASSERT_TRUE(WaitFor([&] { return !QImage(path).isNull(); }, 10000)) << "no screenshot file";
     const QImage saved(path);
     // The overlay's area: the monitor less the shell's top bar.

@@ -140,14 +140,14 @@ TEST(SessionEndE2e, ALostDisplayStillLeavesTheSettingsWritten) {
     ravlin.setProcessEnvironment(own.Environment());
     ravlin.setProcessChannelMode(QProcess::MergedChannels);
     ravlin.start(QCoreApplication::applicationDirPath() + "/ravlin", {});
-    ASSERT_TRUE(ravlin.waitForStarted(5000));
+    ASSERT_TRUE(ravlin.waitForStarted(ScaledMs(5000)));
     const QString log = own.RuntimeFolder() + "/Ravlin/Ravlin.log";
     ASSERT_TRUE(WaitFor([&] {
         QFile file(log);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("DoUpdateHotKeys");
     }));
     own.KillServer();
-    ASSERT_TRUE(ravlin.waitForFinished(10000));
+    ASSERT_TRUE(ravlin.waitForFinished(ScaledMs(10000)));
     QSettings settings(own.Home() + "/config/Norvane/Ravlin.conf", QSettings::IniFormat);
     // The thirty values of the shortcuts and the laser's fade time.
     EXPECT_EQ(settings.allKeys().size(), 31);

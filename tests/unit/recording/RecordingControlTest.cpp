@@ -516,8 +516,9 @@ TEST_F(RecordingControlTest, AnEndOfStreamThatNeverArrivesLeavesTheUserInterface
 }
 
 TEST_F(RecordingControlTest, ExitWaitsForTheFileAtMostItsTimeAndSaysSoWhenItGivesUp) {
-    // The finisher's thread outlives the test's wait: its screen must too.
-    auto* screen = new CFakeScreenGrabber(QSize(640, 480)); // left to the process's end
+    // The finisher's thread outlives the test's wait: its screen must too, so it lives until
+    // the process ends (held where the leak checker sees it, since it is kept on purpose).
+    static auto* const screen = new CFakeScreenGrabber(QSize(640, 480));
     MakeControl(*screen, SoundThatNeverEnds);
     control->SetFinishTimeout(1500ms);
     dialogs.saveAnswer = dir.path() + "/exit.wmv";
