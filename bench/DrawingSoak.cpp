@@ -3,10 +3,11 @@
 // small cap so that it is reached early. Every stroke is drawn a move at a time, each move a
 // drawing tick as the event loop runs it (move, timer, present, round trip to the X server).
 // A line of figures every N strokes: the process's RSS and its growth since the start, the heap
-// in use (what the program holds, without the free memory the allocator keeps), the memory the
-// histories and the pages hold, and the CPU of this program and of the X server per tick. The
-// start is the program with its pages made and every tool, command and scene used once. The
-// ink on the pages is the user's drawing, kept whatever the cap, so it is told apart. Checks:
+// in use (what the program holds from malloc, without the free memory the allocator keeps; the
+// whole-page bitmaps are mapped apart), the memory the histories and the pages hold, and the CPU of
+// this program and of the X server per tick. The start is the program with its pages made and every
+// tool, command and scene used once. The ink on the pages is the user's drawing, kept whatever the
+// cap, so it is told apart. Checks:
 //   - RSS, less the pages' ink drawn since the start, never above the start's plus the cap plus
 //     the slack;
 //   - once the histories have reached the cap, the heap in use grows by the pages' ink alone
