@@ -223,8 +223,14 @@ QBrush CGraphics::SurfaceAnchored(const CBrush& brush) const {
     // texture and surface. The texture goes in at ratio 1 and the brush transform undoes the
     // painter's transform and the surface's ratio, so texture pixel (x, y) lands on surface
     // pixel (x, y) in every case. The brush origin is reset by the callers.
-    QImage texture = brush.TextureImage();
-    texture.setDevicePixelRatio(1.0);
+    // The brush gets a view of the texture's pixels, not a share of them: the paint engine keeps
+    // the last brush it stroked with after the painter ends, and a share would make the next
+    // write to the texture copy it whole first (the marker's paint, a page, at every stroke's
+    // end). The view is at ratio 1 without the copy a change of ratio makes, and the pixels
+    // outlive it for as long as this painting lasts, the caller's brush holding them.
+    const QImage& pixels = brush.TextureImage();
+    const QImage texture(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
+                         pixels.format());
     QBrush qbrush(texture);
     const qreal ratio = m_target->devicePixelRatio();
     qbrush.setTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio) *

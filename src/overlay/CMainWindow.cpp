@@ -28,9 +28,10 @@
 #include <QWheelEvent>
 #include <utility>
 
-CMainWindow::CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlobalKeys& globalKeys)
+CMainWindow::CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlobalKeys& globalKeys,
+                         size_t undoCapBytes)
     : hotKeys(globalKeys), m_displayServer(displayServer), m_dialogs(dialogs),
-      m_globalKeys(globalKeys) {
+      m_globalKeys(globalKeys), m_undo(undoCapBytes) {
     m_clock = &CMonotonicClock::NowMs;
     // The toolbar comes first: it opens the log and reads its definition file.
     toolbar = std::make_unique<CRavlinToolbar>(*this, dialogs);

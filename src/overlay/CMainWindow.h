@@ -57,7 +57,9 @@ class CMainWindow : public QWidget,
                     private CPageCommands::IHost {
     Q_OBJECT
 public:
-    CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlobalKeys& globalKeys);
+    // `undoCapBytes`: what the pages' undo histories may hold together.
+    CMainWindow(IDisplayServer& displayServer, IDialogs& dialogs, IGlobalKeys& globalKeys,
+                size_t undoCapBytes = CUndoHistory::kDefaultCapBytes);
     ~CMainWindow() override;
 
     // Start-up: creates the window over the current display and shows the first surface.

@@ -102,6 +102,34 @@ TEST_P(TextureAnchoring, EveryPaintedPixelIsTheTexturePixelAtTheSameCoordinates)
     EXPECT_GT(painted, 100);
 }
 
+// Qt's paint engine of a surface keeps the last brush it painted with after the painter ends.
+// Were that a share of the texture's pixels, the texture's next painter (the marker's, at each
+// stroke's end) would copy the whole picture first: a page-sized copy per stroke, whose churn
+// also left the heap ever larger. The surface must keep no share; the texture paints in place.
+TEST_P(TextureAnchoring, TheSurfaceKeepsNoShareOfTheTexture) {
+    const auto& [drawing, ratio] = GetParam();
+    QImage texture = CBitmap::CreateBitmap(kTextureSide, kTextureSide);
+    {
+        CGraphics graphics(&texture);
+        graphics.DrawImage(GradientTexture(), QPoint(0, 0));
+    }
+    QImage surface = CBitmap::CreateBitmap(64, 64);
+    texture.setDevicePixelRatio(ratio);
+    surface.setDevicePixelRatio(ratio);
+    const uchar* pixels = texture.constBits();
+    {
+        CGraphics graphics(&surface);
+        drawing.draw(graphics, CBrush::Texture(texture));
+    }
+    EXPECT_TRUE(texture.isDetached());
+    {
+        CGraphics graphics(&texture);
+        graphics.FillRectangle(CBrush::Solid(0xFF102030u), QRect(0, 0, 4, 4));
+    }
+    EXPECT_EQ(texture.constBits(), pixels) << "the texture was copied before it was painted";
+    EXPECT_GT(PaintedBounds(surface).width(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Operations, TextureAnchoring,
                          ::testing::Combine(::testing::ValuesIn(kTextureCases),
                                             ::testing::Values(1.0, 2.0)),
