@@ -35,6 +35,11 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_init_order=1:fast_unwind_on_malloc=0:log_path=$reports/report:log_exe_name=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/sanitizers/ubsan.supp:log_path=$reports/report:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/sanitizers/lsan.supp:print_suppressions=0"
+# Without a session bus libdbus forks to launch one for the X display; a fork while another
+# thread holds AddressSanitizer's allocator lock leaves a child spinning for good, holding the
+# program's single-instance lock, and every later start then finds "a running copy". The suites
+# that need a bus (the tray, the desktops) start their own and say where it is.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-disabled:}"
 
 failed=0
 for suite in ${suites//,/ }; do
