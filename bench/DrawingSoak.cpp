@@ -17,6 +17,7 @@
 //   drawing_soak [--strokes N] [--pages N] [--cap-mb MB] [--slack-mb MB] [--every N]
 // Needs an X server with a compositing manager ($DISPLAY); scripts/soak/strokes.sh makes one.
 #include "CMainWindow.h"
+#include "COverlayUnderBench.h"
 #include "CPageStore.h"
 #include "CQtDialogs.h"
 #include "CUndoHistory.h"
@@ -133,20 +134,8 @@ private:
     std::uint64_t m_state = 20261212;
 };
 
-struct COverlayUnderSoak {
-    COverlayUnderSoak(QSize size, size_t capBytes) : overlay(server, dialogs, keys, capBytes) {
-        overlay.Display().SetDisplays(
-            {{QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size), true, 1.0, "soak"}});
-        overlay.Display().SetCurrentDisplay(0);
-        // The clock steps with the ticks, 25 ms apart: each tick in a display frame of its own.
-        overlay.SetClock([this] { return nowMs; });
-        overlay.CreateOverlay();
-        overlay.show();
-        while (!overlay.windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        overlay.repaint();
-        server.RoundTrip();
-    }
+struct COverlayUnderSoak : COverlayUnderBench {
+    using COverlayUnderBench::COverlayUnderBench;
     void Tick(QPoint at) {
         nowMs += CMainWindow::kStrokePeriodMs;
         overlay.OnMouseMove(at);
@@ -159,11 +148,6 @@ struct COverlayUnderSoak {
         QCoreApplication::processEvents();
         server.RoundTrip();
     }
-    std::uint32_t nowMs = 0;
-    CX11DisplayServer server;
-    CQtDialogs dialogs;
-    CX11GlobalKeys keys;
-    CMainWindow overlay;
 };
 
 struct CReport {

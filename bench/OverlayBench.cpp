@@ -22,6 +22,7 @@
 // Zoom: a frame of a level change (the whole window magnified at a level between 2x and 4x), a
 // present of the zoom at rest at 2x and a pen tick while zoomed, next to the unzoomed present
 // and tick.
+#include "COverlayUnderBench.h"
 #include "CInkShape.h"
 #include "CInkStrokes.h"
 #include "CMainWindow.h"
@@ -46,28 +47,6 @@
 #include <unistd.h>
 
 namespace {
-struct COverlayUnderBench {
-    explicit COverlayUnderBench(QSize size) : overlay(server, dialogs, keys) {
-        overlay.Display().SetDisplays(
-            {{QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size), true, 1.0, "bench"}});
-        overlay.Display().SetCurrentDisplay(0);
-        // The overlay's clock is stepped by the ticks: a tick every 25 ms, each in a display
-        // frame of its own and so presented, as when a pointer moves at a hand's pace.
-        overlay.SetClock([this] { return nowMs; });
-        overlay.CreateOverlay();
-        overlay.show();
-        // Until the server has mapped and exposed the window, a repaint reaches nothing.
-        while (!overlay.windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        overlay.repaint();
-        server.RoundTrip();
-    }
-    std::uint32_t nowMs = 0;
-    CX11DisplayServer server;
-    CQtDialogs dialogs;
-    CX11GlobalKeys keys;
-    CMainWindow overlay;
-};
 
 // CPU milliseconds the X server of $DISPLAY has used so far (its pid is in the display's lock
 // file); negative when it cannot be read.
