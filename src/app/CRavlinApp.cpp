@@ -138,7 +138,11 @@ bool CRavlinApp::InitInstance() {
         CNamedCommand::Run(*m_mainWindow, name);
     });
 
-    m_mainWindow->CreateOverlay();
+    // The overlay goes to the screen first, as it is at the start: the desktop seen through it.
+    // The rest is made while the server maps it; no event is handled before all of it is there.
+    m_mainWindow->CreateOverlayWindow();
+    m_mainWindow->show();
+    m_displayServer->Flush();
     // Balloons asked for before the tray icon exists (a shortcut that cannot be registered)
     // wait for it.
     m_mainWindow->SetTrayBalloon([this](const QString& title, const QString& text) {
@@ -176,8 +180,8 @@ bool CRavlinApp::InitInstance() {
     m_running = true;
 
     m_mainWindow->DoUpdateHotKeys();
-    m_mainWindow->show();
-    // The overlay goes to the screen now; the rest follows once it is shown.
+    // The toolbar shows last of all: once it is on the screen, the start is done.
+    m_mainWindow->CreateFloatingWindows();
     m_displayServer->Flush();
     m_startClock.start();
     if (!m_startCommand.isEmpty()) {

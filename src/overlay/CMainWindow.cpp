@@ -83,7 +83,7 @@ qreal CMainWindow::DevicePixelRatio() const {
     return ratio > 0 ? ratio : 1.0;
 }
 
-void CMainWindow::CreateOverlay() {
+void CMainWindow::CreateOverlayWindow() {
     // The overlay bypasses the window manager: a managed frame would swallow the clicks, and it
     // must cover panels' neighbourhood exactly as placed.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
@@ -100,8 +100,6 @@ void CMainWindow::CreateOverlay() {
 }
 
 void CMainWindow::OnCreate() {
-    toolbar->Create();
-    m_menu = toolbar->Menu();
     m_layout.MakeSurfaces();
     auto page = std::make_unique<_PageContext>(display->OverlayRect().size(), DevicePixelRatio());
     {
@@ -118,9 +116,14 @@ void CMainWindow::OnCreate() {
     EnterPointerMode();
     if (!m_fallback.IsCompositing())
         m_input.OnCompositingChanged(false);
-    toolbar->show();
+}
+
+void CMainWindow::CreateFloatingWindows() {
+    toolbar->Create();
+    m_menu = toolbar->Menu();
     webcamWindow->Create();
     toolbar->CheckMenuItem("webcam", webcamWindow->SizeCommand());
+    toolbar->show();
 }
 
 void CMainWindow::PresentSurface() {

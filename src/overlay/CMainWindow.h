@@ -62,8 +62,15 @@ public:
                 size_t undoCapBytes = CUndoHistory::kDefaultCapBytes);
     ~CMainWindow() override;
 
-    // Start-up: creates the window over the current display and shows the first surface.
-    void CreateOverlay();
+    // Start-up: creates the window over the current display and shows the first surface, then
+    // the webcam window and the toolbar (shown last).
+    void CreateOverlay() {
+        CreateOverlayWindow();
+        CreateFloatingWindows();
+    }
+    // The two halves, for a start that maps the overlay before the rest is made.
+    void CreateOverlayWindow();
+    void CreateFloatingWindows();
 
     // Commands. The application fills the table; identifiers without a row do nothing.
     CCommandMap& Commands() { return m_commands; }

@@ -52,6 +52,9 @@ bool CRavlinUnderTest::Start(const QStringList& arguments, ELastRun lastRun) {
 
 unsigned long CRavlinUnderTest::WaitForOverlay() {
     QString found;
+    // The overlay is mapped first and the toolbar last of the start, so the start is done (its
+    // log written, its shortcuts taken) once both are on the screen.
+    bool toolbar = false;
     WaitFor([&] {
         const QStringList ids = FindWindows("^ravlin$", true);
         for (const QString& id : ids) {
@@ -59,14 +62,14 @@ unsigned long CRavlinUnderTest::WaitForOverlay() {
             // the dialogs are smaller.
             const QRect r = WindowGeometry(id);
             if (r.width() >= g_session->ScreenSize().width() * 9 / 10 &&
-                r.height() >= g_session->ScreenSize().height() / 2) {
+                r.height() >= g_session->ScreenSize().height() / 2)
                 found = id;
-                return true;
-            }
+            else
+                toolbar = true;
         }
-        return !IsRunning();
+        return (!found.isEmpty() && toolbar) || !IsRunning();
     });
-    return found.toULong();
+    return toolbar ? found.toULong() : 0;
 }
 
 bool CRavlinUnderTest::WaitForExit(int timeoutMs) {

@@ -26,7 +26,8 @@ public:
     bool Start(const QStringList& arguments = {}, ELastRun lastRun = ELastRun::Forgotten);
     // Where the program keeps the drawings while it runs.
     static QString KeptDrawingsPath();
-    // Waits until the overlay window is mapped; returns its X window id (0 on time-out).
+    // Waits until the start is done (the overlay and then the toolbar mapped); returns the
+    // overlay's X window id (0 on time-out).
     unsigned long WaitForOverlay();
     bool IsRunning() const { return m_process && m_process->state() == QProcess::Running; }
     bool WaitForExit(int timeoutMs = 10000);
