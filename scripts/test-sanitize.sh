@@ -20,9 +20,14 @@ for suite in ${suites//,/ }; do
   esac
 done
 
+# The end-to-end programs are built only when their suite runs.
+e2e=OFF
+[[ ,$suites, == *,e2e,* ]] && e2e=ON
+
 started=$SECONDS
 # shellcheck disable=SC2086 # CMAKE_FLAGS holds several options
-cmake -S . -B "$build" -G Ninja -DRAVLIN_SANITIZE=ON -DRAVLIN_BENCH=OFF ${CMAKE_FLAGS:-} >/dev/null
+cmake -S . -B "$build" -G Ninja -DRAVLIN_SANITIZE=ON -DRAVLIN_BENCH=OFF -DRAVLIN_E2E=$e2e \
+  ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "sanitize build: $((SECONDS - started)) s"
 
