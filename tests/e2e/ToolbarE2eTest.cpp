@@ -35,6 +35,14 @@ protected:
         const QPoint at = r.topLeft() + local * ProgramScale();
         Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
+    // A click on the pen button's body, for a drag that follows: it waits a moment for the
+    // program to take the pen, as sent at once its press can reach the window beneath while the
+    // overlay still lets the pointer through (seen at a scale of 2 on a loaded machine, and
+    // under the sanitizers).
+    void TakeThePen() {
+        ClickAt(QPoint(48 + 18, 21));
+        WaitFor([] { return false; }, 300);
+    }
     // Picks the n-th item of the drop-down that a click on the button's arrow strip opens.
     void ChooseFromDropDown(QPoint arrow, int item) {
         // The keys go to the drop-down only once it is up: wait for its window, however slow
@@ -66,8 +74,14 @@ TEST_F(ToolbarE2e, AppearsAtTheTopCentreWithItsSkinAndSeeThroughCorners) {
     const QRect r = Geometry();
     EXPECT_EQ(r.top(), 10 * ProgramScale());
     EXPECT_NEAR(r.center().x(), g_session->ScreenSize().width() / 2, 2);
+    // The middle is the graphite bar. The window is mapped before it is painted: on a slow
+    // machine the first screenshots still show what lies beneath.
+    const QPoint middle(r.left() + r.width() / 2 + 3, r.bottom() - 2);
+    QRgb bar = 0;
+    EXPECT_TRUE(ScreenShows(middle, [](QRgb p) { return qRed(p) < 90 && qBlue(p) < 100; }, &bar))
+        << ColourText(bar).toStdString();
     const QImage shot = g_session->Screenshot();
-    // The rounded end leaves the corner see-through; the middle is the graphite bar.
+    // The rounded end leaves the corner see-through.
     EXPECT_FALSE(ColourNear(shot.pixel(r.topLeft()), 0xFFFF00FF, 30)) << "no magenta shows";
     // Not a speck of the see-through key anywhere, the rounded ends included, at any scale.
     int magenta = 0;
@@ -77,18 +91,11 @@ TEST_F(ToolbarE2e, AppearsAtTheTopCentreWithItsSkinAndSeeThroughCorners) {
             magenta += qRed(p) > 150 && qBlue(p) > 150 && qGreen(p) < 100;
         }
     EXPECT_EQ(magenta, 0);
-    const QRgb bar = shot.pixel(r.left() + r.width() / 2 + 3, r.bottom() - 2);
-    EXPECT_LT(qRed(bar), 90);
-    EXPECT_LT(qBlue(bar), 100);
     SaveScreenshot("horizontal-active");
 }
 
 TEST_F(ToolbarE2e, PenBodyThenADrawAndAGreenChoiceInItsDropDown) {
-    ClickAt(QPoint(48 + 18, 21)); // the pen button's body
-    // The drag waits a moment for the program to take the pen: sent at once, its press can
-    // reach the window beneath while the overlay still lets the pointer through (seen at a
-    // scale of 2 on a loaded machine).
-    WaitFor([] { return false; }, 300);
+    TakeThePen();
     Drag({300, 400}, {700, 400});
     EXPECT_TRUE(ScreenShows({500, 400}, [](QRgb p) { return ColourNear(p, kPenRed, 2); }));
     ChooseFromDropDown(QPoint(48 + 36 + 8, 21), 2); // Black, Blue, Green
@@ -136,7 +143,7 @@ TEST_F(ToolbarE2e, TabHeldWithThePenDrawsAnEllipseAfterAClickOnTheToolbar) {
 }
 
 TEST_F(ToolbarE2e, BlackboardFromTheSceneDropDownKeepsTheInk) {
-    ClickAt(QPoint(48 + 18, 21));
+    TakeThePen();
     Drag({300, 400}, {700, 400});
     ChooseFromDropDown(QPoint(404 + 36 + 8, 21), 2); // Desktop, Whiteboard, Blackboard
     EXPECT_TRUE(ScreenShows({500, 600}, [](QRgb p) { return ColourNear(p, 0xFF000000, 2); }));
