@@ -129,9 +129,18 @@ TEST_F(CommandLineE2e, ACommandStartsRavlinWhenNoneRunsThenReachesTheRunningCopy
     ASSERT_EQ(RavlinWindows(), 0);
 
     // None runs: this start becomes the program and runs the command once it is up.
+    // The command runs once the start is done: the drag waits for the pen's pointer over the
+    // page, as sent before it, it reaches the window beneath (a slow machine, the sanitizers).
     CRavlinUnderTest ravlin;
-    ASSERT_TRUE(ravlin.Start({"--command", "pen"}));
-    ASSERT_NE(ravlin.WaitForOverlay(), 0ul) << ravlin.Output().toStdString();
+    bool started = false;
+    unsigned long overlay = 0;
+    const bool penPointer = ChangesPointerShape({200, 300}, [&] {
+        started = ravlin.Start({"--command", "pen"});
+        overlay = started ? ravlin.WaitForOverlay() : 0;
+    });
+    ASSERT_TRUE(started);
+    ASSERT_NE(overlay, 0ul) << ravlin.Output().toStdString();
+    EXPECT_TRUE(penPointer) << "the pen's pointer did not show";
     QRgb seen = 0;
     Drag({200, 300}, {800, 300});
     EXPECT_TRUE(ScreenShows(
