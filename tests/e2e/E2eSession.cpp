@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <xcb/xfixes.h>
 
 namespace {
@@ -281,6 +282,35 @@ bool ScreenShows(QPoint at, const std::function<bool(QRgb)>& check, QRgb* seen) 
             return check(pixel);
         },
         8000);
+}
+
+bool SaveAs(const QString& path, const QString& title) {
+    QString dialog;
+    if (!WaitFor([&] {
+            const QStringList ids = FindWindows(title);
+            dialog = ids.value(0);
+            return !dialog.isEmpty();
+        })) {
+        ADD_FAILURE() << "no dialog titled " << title.toStdString();
+        return false;
+    }
+    Xdotool({"windowfocus", "--sync", dialog});
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "5", path});
+    Xdotool({"key", "Return"});
+    const auto closed = [&] { return FindWindows(title).isEmpty(); };
+    if (WaitFor(closed, 5000))
+        return true;
+    // Under the sanitizers with a window manager the dialog was once seen still open long
+    // after Return (the key taken by the name's completion list, perhaps): a second Return,
+    // as a person would press, and the screen kept if even that is not enough.
+    Xdotool({"key", "Return"});
+    if (WaitFor(closed))
+        return true;
+    const QString shot = QCoreApplication::applicationDirPath() + "/../e2e-save-as-open.png";
+    g_session->Screenshot().save(shot);
+    ADD_FAILURE() << "the dialog stayed open after Return; the screen: " << shot.toStdString();
+    return false;
 }
 
 QImage ClipboardImage() {

@@ -85,6 +85,9 @@ bool ScreenShows(QPoint at, const std::function<bool(QRgb)>& check, QRgb* seen =
 
 // The clipboard's picture as another program pastes it (null while there is none).
 QImage ClipboardImage();
+// Types `path` into the program's dialog titled `title` (a pattern) and accepts it; true once
+// the dialog is gone.
+bool SaveAs(const QString& path, const QString& title = QStringLiteral("^Save As$"));
 
 // A test with the witness window beneath and the program started over it.
 class CRavlinTest : public ::testing::Test {

@@ -53,7 +53,9 @@ TEST_F(RecordingE2e, RecordsInkPointerHaloAndTheMicrophoneAcrossAPause) {
     ASSERT_TRUE(SaveAs(movie));
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(movie); }, 5000));
 
-    Key("alt+shift+p");
+    // The drag waits for the pen's pointer: sent at once, on a slow machine (the sanitizers) it
+    // reaches the window beneath.
+    ASSERT_TRUE(ChangesPointerShape({200, 300}, [] { Key("alt+shift+p"); }));
     Drag({200, 300}, {800, 300});
     RecordFor(1000);
     Key("F9");

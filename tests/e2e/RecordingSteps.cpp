@@ -17,17 +17,6 @@ bool WaitForWindow(const QString& title, QString* id) {
     });
 }
 
-bool SaveAs(const QString& path) {
-    QString dialog;
-    if (!WaitForWindow("Save As", &dialog))
-        return false;
-    Xdotool({"windowfocus", "--sync", dialog});
-    Xdotool({"key", "ctrl+a"});
-    Xdotool({"type", "--delay", "5", path});
-    Xdotool({"key", "Return"});
-    return WaitFor([&] { return FindWindows("^Save As$").isEmpty(); });
-}
-
 QString Probe(const QString& path, const QString& entries) {
     return QString::fromUtf8(g_session->Run("ffprobe", {"-v", "error", "-show_entries", entries,
                                                         "-of", "default=nw=1:nk=1", path}))

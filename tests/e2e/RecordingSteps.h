@@ -1,6 +1,7 @@
 #pragma once
 // Steps shared by the tests that make a recording with the real program: letting it run,
-// answering its Save As dialog, and reading the file back with ffprobe and ffmpeg.
+// waiting for its windows, and reading the file back with ffprobe and ffmpeg (its Save As
+// dialog is answered by SaveAs in E2eSession.h).
 #include <QImage>
 #include <QString>
 
@@ -8,8 +9,6 @@
 void RecordFor(int ms);
 // Waits for a visible window titled exactly `title`; its id goes to `id`.
 bool WaitForWindow(const QString& title, QString* id);
-// Types `path` into the program's Save As dialog and accepts it; true once the dialog is gone.
-bool SaveAs(const QString& path);
 // ffprobe's values for `entries` (such as "stream=width"), one a line.
 QString Probe(const QString& path, const QString& entries);
 // A finished file states its duration in its header.

@@ -47,35 +47,6 @@ protected:
             timeoutMs);
         return found;
     }
-    // The Save As dialog: types the path into its name field and accepts.
-    bool SaveAs(const QString& path, const QString& title = QStringLiteral("^Save As$")) {
-        QString dialog;
-        if (!WaitFor([&] {
-                const QStringList ids = FindWindows(title);
-                dialog = ids.value(0);
-                return !dialog.isEmpty();
-            })) {
-            ADD_FAILURE() << "no dialog titled " << title.toStdString();
-            return false;
-        }
-        Xdotool({"windowfocus", "--sync", dialog});
-        Xdotool({"key", "ctrl+a"});
-        Xdotool({"type", "--delay", "5", path});
-        Xdotool({"key", "Return"});
-        const auto closed = [&] { return FindWindows(title).isEmpty(); };
-        if (WaitFor(closed, 5000))
-            return true;
-        // Under the sanitizers with a window manager the dialog was once seen still open long
-        // after Return (the key taken by the name's completion list, perhaps): a second Return,
-        // as a person would press, and the screen kept if even that is not enough.
-        Xdotool({"key", "Return"});
-        if (WaitFor(closed))
-            return true;
-        const QString shot = QCoreApplication::applicationDirPath() + "/../e2e-save-as-open.png";
-        g_session->Screenshot().save(shot);
-        ADD_FAILURE() << "the dialog stayed open after Return; the screen: " << shot.toStdString();
-        return false;
-    }
 };
 
 TEST_F(DocumentE2e, TypedTextIsCommittedWithReturnAndThrownAwayWithEscape) {
