@@ -78,7 +78,8 @@ TEST_F(ToolbarE2e, AppearsAtTheTopCentreWithItsSkinAndSeeThroughCorners) {
     // machine the first screenshots still show what lies beneath.
     const QPoint middle(r.left() + r.width() / 2 + 3, r.bottom() - 2);
     QRgb bar = 0;
-    EXPECT_TRUE(ScreenShows(middle, [](QRgb p) { return qRed(p) < 90 && qBlue(p) < 100; }, &bar))
+    EXPECT_TRUE(ScreenShows(
+        middle, [](QRgb p) { return qRed(p) < 90 && qBlue(p) < 100; }, &bar))
         << ColourText(bar).toStdString();
     const QImage shot = g_session->Screenshot();
     // The rounded end leaves the corner see-through.
