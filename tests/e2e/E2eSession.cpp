@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
-#include <gtest/gtest.h>
 #include <xcb/xfixes.h>
 
 namespace {
@@ -284,13 +283,16 @@ bool ScreenShows(QPoint at, const std::function<bool(QRgb)>& check, QRgb* seen) 
         8000);
 }
 
+bool WaitForWindow(const QString& title, QString* id) {
+    return WaitFor([&] {
+        *id = FindWindows("^" + title + "$").value(0);
+        return !id->isEmpty();
+    });
+}
+
 bool SaveAs(const QString& path, const QString& title) {
     QString dialog;
-    if (!WaitFor([&] {
-            const QStringList ids = FindWindows(title);
-            dialog = ids.value(0);
-            return !dialog.isEmpty();
-        })) {
+    if (!WaitForWindow(title, &dialog)) {
         ADD_FAILURE() << "no dialog titled " << title.toStdString();
         return false;
     }
@@ -298,7 +300,7 @@ bool SaveAs(const QString& path, const QString& title) {
     Xdotool({"key", "ctrl+a"});
     Xdotool({"type", "--delay", "5", path});
     Xdotool({"key", "Return"});
-    const auto closed = [&] { return FindWindows(title).isEmpty(); };
+    const auto closed = [&] { return FindWindows("^" + title + "$").isEmpty(); };
     if (WaitFor(closed, 5000))
         return true;
     // Under the sanitizers with a window manager the dialog was once seen still open long

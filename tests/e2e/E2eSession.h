@@ -85,9 +85,11 @@ bool ScreenShows(QPoint at, const std::function<bool(QRgb)>& check, QRgb* seen =
 
 // The clipboard's picture as another program pastes it (null while there is none).
 QImage ClipboardImage();
-// Types `path` into the program's dialog titled `title` (a pattern) and accepts it; true once
-// the dialog is gone.
-bool SaveAs(const QString& path, const QString& title = QStringLiteral("^Save As$"));
+// Waits for a visible window titled exactly `title`; its id goes to `id`.
+bool WaitForWindow(const QString& title, QString* id);
+// Types `path` into the program's dialog titled exactly `title` and accepts it; true once the
+// dialog is gone.
+bool SaveAs(const QString& path, const QString& title = QStringLiteral("Save As"));
 
 // A test with the witness window beneath and the program started over it.
 class CRavlinTest : public ::testing::Test {

@@ -10,13 +10,6 @@ void RecordFor(int ms) {
     WaitFor([&] { return timer.elapsed() >= ms; }, ms + 1000);
 }
 
-bool WaitForWindow(const QString& title, QString* id) {
-    return WaitFor([&] {
-        *id = FindWindows("^" + title + "$").value(0);
-        return !id->isEmpty();
-    });
-}
-
 QString Probe(const QString& path, const QString& entries) {
     return QString::fromUtf8(g_session->Run("ffprobe", {"-v", "error", "-show_entries", entries,
                                                         "-of", "default=nw=1:nk=1", path}))

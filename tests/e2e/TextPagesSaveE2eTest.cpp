@@ -1,7 +1,6 @@
 // Typed text, pages and screenshots with the real program.
 #include "E2eSession.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -213,7 +212,7 @@ TEST_F(DocumentE2e, SavePagesWritesOnePdfPagePerPage) {
     ASSERT_TRUE(ScreenShows({450, 400}, IsWitness)) << "a third, empty page";
     const QString path = g_session->Home() + "/talk.pdf";
     ASSERT_TRUE(ravlin.RunCommand("save-pages"));
-    ASSERT_TRUE(SaveAs(path, QStringLiteral("^Save Pages As$")));
+    ASSERT_TRUE(SaveAs(path, QStringLiteral("Save Pages As")));
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }, 10000));
     const QString info = QString::fromLatin1(g_session->Run("pdfinfo", {path}));
     EXPECT_EQ(QRegularExpression(R"(Pages:\s+(\d+))").match(info).captured(1).toInt(), 3)

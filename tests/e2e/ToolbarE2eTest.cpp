@@ -35,13 +35,14 @@ protected:
         const QPoint at = r.topLeft() + local * ProgramScale();
         Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
-    // A click on the pen button's body, for a drag that follows: it waits a moment for the
-    // program to take the pen, as sent at once its press can reach the window beneath while the
-    // overlay still lets the pointer through (seen at a scale of 2 on a loaded machine, and
-    // under the sanitizers).
-    void TakeThePen() {
-        ClickAt(QPoint(48 + 18, 21));
-        WaitFor([] { return false; }, 300);
+    // A click on the pen button's body, for a drag from `over` that follows: true once the
+    // pen's pointer shows there. Sent at once, the drag's press can reach the window beneath
+    // while the overlay still lets the pointer through (a loaded machine, the sanitizers).
+    bool TakeThePen(QPoint over) {
+        return ChangesPointerShape(over, [&] {
+            ClickAt(QPoint(48 + 18, 21));
+            Xdotool({"mousemove", QString::number(over.x()), QString::number(over.y())});
+        });
     }
     // Picks the n-th item of the drop-down that a click on the button's arrow strip opens.
     void ChooseFromDropDown(QPoint arrow, int item) {
@@ -96,7 +97,7 @@ TEST_F(ToolbarE2e, AppearsAtTheTopCentreWithItsSkinAndSeeThroughCorners) {
 }
 
 TEST_F(ToolbarE2e, PenBodyThenADrawAndAGreenChoiceInItsDropDown) {
-    TakeThePen();
+    ASSERT_TRUE(TakeThePen({300, 400}));
     Drag({300, 400}, {700, 400});
     EXPECT_TRUE(ScreenShows({500, 400}, [](QRgb p) { return ColourNear(p, kPenRed, 2); }));
     ChooseFromDropDown(QPoint(48 + 36 + 8, 21), 2); // Black, Blue, Green
@@ -144,7 +145,7 @@ TEST_F(ToolbarE2e, TabHeldWithThePenDrawsAnEllipseAfterAClickOnTheToolbar) {
 }
 
 TEST_F(ToolbarE2e, BlackboardFromTheSceneDropDownKeepsTheInk) {
-    TakeThePen();
+    ASSERT_TRUE(TakeThePen({300, 400}));
     Drag({300, 400}, {700, 400});
     ChooseFromDropDown(QPoint(404 + 36 + 8, 21), 2); // Desktop, Whiteboard, Blackboard
     EXPECT_TRUE(ScreenShows({500, 600}, [](QRgb p) { return ColourNear(p, 0xFF000000, 2); }));
