@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <sys/statvfs.h>
 
 namespace {
 // The pace of the file's growth is measured over this much of its recent past.
 constexpr qint64 kPaceWindowMs = 2000;
+// ...and taken as growth over at least this long: in the first moments the header and the first
+// key frame arrive within a few milliseconds of each other, and that burst taken as the pace
+// would call 10 MB too little for the next seconds.
+constexpr qint64 kShortestPaceMs = 1000;
 } // namespace
 
 CDiskSpaceWatch::CDiskSpaceWatch(const QString& path, Clock clockMs, FreeBytesProbe free)
@@ -63,7 +68,7 @@ bool CDiskSpaceWatch::IsRunningOut() {
     const Sample& oldest = m_samples.front();
     const qint64 spanMs = now - oldest.ms;
     const qint64 grown = std::max<qint64>(0, size - oldest.size);
-    const qint64 lead = spanMs > 0 ? grown * kLeadMs / spanMs : 0;
+    const qint64 lead = grown * kLeadMs / std::max(spanMs, kShortestPaceMs);
     return m_lastFree < kReserveBytes + lead;
 }
 

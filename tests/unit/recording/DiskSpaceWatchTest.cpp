@@ -49,6 +49,40 @@ TEST(DiskSpaceWatchTest, ARecordingRunsOutWhileWhatIsLeftStillHoldsItsNextSecond
     }
 }
 
+TEST(DiskSpaceWatchTest, TheFirstMomentsBurstIsNotTakenAsThePace) {
+    // The header and the first key frame arrive together: 600 KB between two looks 20 ms
+    // apart is no pace of 30 MB/s, and 11 MB left holds the next seconds. A file that keeps
+    // growing that fast for a second is a pace.
+    struct Case {
+        const char* name;
+        int looks; // 20 ms apart, 600 KB written before each but the first
+        bool runningOut;
+    } cases[] = {
+        {"600 KB in the first 20 ms", 2, false},
+        {"600 KB every 20 ms for a second", 51, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/movie.wmv";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        qint64 nowMs = 0;
+        CDiskSpaceWatch watch(
+            path, [&nowMs] { return nowMs; }, [](const QString&) { return 11 * kMB; });
+        bool runningOut = false;
+        for (int look = 0; look < c.looks && !runningOut; ++look) {
+            if (look > 0) {
+                file.write(QByteArray(600 * 1024, 'x'));
+                file.flush();
+                nowMs += 20;
+            }
+            runningOut = watch.IsRunningOut();
+        }
+        EXPECT_EQ(runningOut, c.runningOut);
+    }
+}
+
 TEST(DiskSpaceWatchTest, TheMessagesSayTheDiskIsFullAndWhere) {
     struct Case {
         qint64 free;
