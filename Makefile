@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 10
 FUZZ_TARGETS ?=
 
 ifeq ($(CI),true)
-  CMAKE_FLAGS += -DRAVLIN_WERROR=ON
+  CMAKE_FLAGS += -DRAVLIN_WERROR=ON -DRAVLIN_LINE_TABLES=ON
 endif
 
 .PHONY: all deps configure build run test test-sanitize bench fuzz package clean
