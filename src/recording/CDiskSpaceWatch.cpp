@@ -9,9 +9,9 @@
 namespace {
 // The pace of the file's growth is measured over this much of its recent past.
 constexpr qint64 kPaceWindowMs = 2000;
-// ...and taken as growth over at least this long: in the first moments the header and the first
-// key frame arrive within a few milliseconds of each other, and that burst taken as the pace
-// would call 10 MB too little for the next seconds.
+// ...and taken as growth over at least this long: the file grows in bursts (the header, a key
+// frame, what the writer held back), and a burst seen between two looks close together (a late
+// one, then one on time), taken as the pace, stopped a recording after 0.4 s with 11 MB free.
 constexpr qint64 kShortestPaceMs = 1000;
 } // namespace
 

@@ -50,9 +50,9 @@ TEST(DiskSpaceWatchTest, ARecordingRunsOutWhileWhatIsLeftStillHoldsItsNextSecond
 }
 
 TEST(DiskSpaceWatchTest, TheFirstMomentsBurstIsNotTakenAsThePace) {
-    // The header and the first key frame arrive together: 600 KB between two looks 20 ms
-    // apart is no pace of 30 MB/s, and 11 MB left holds the next seconds. A file that keeps
-    // growing that fast for a second is a pace.
+    // The file grows in bursts: 600 KB between two looks 20 ms apart is no pace of 30 MB/s,
+    // and 11 MB left holds the next seconds. A file that keeps growing that fast for a second
+    // is a pace.
     struct Case {
         const char* name;
         int looks; // 20 ms apart, 600 KB written before each but the first
