@@ -22,6 +22,7 @@
 #include "CQtDialogs.h"
 #include "CUndoHistory.h"
 #include "CommandIds.h"
+#include "ProcessFigures.h"
 #include "x11/CX11DisplayServer.h"
 #include "x11/CX11GlobalKeys.h"
 
@@ -39,6 +40,8 @@
 #include <vector>
 
 namespace {
+using namespace process_figures;
+
 constexpr double kMb = 1024.0 * 1024.0;
 
 struct CSettings {
@@ -48,16 +51,6 @@ struct CSettings {
     double slackMb = 10;
     int every = 500;
 };
-
-double ResidentMb() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return -1;
-    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMb;
-}
 
 // What the allocator has handed out and not had back; RSS above it is free memory the heap
 // keeps (fragments between blocks in use) and what is not on the heap at all.
@@ -93,33 +86,10 @@ void PrintResidentParts() {
                 heap, anonymous, shared, files);
 }
 
-double ProgramCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 double WallMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The X server's CPU so far (its pid is in the display's lock file), or negative.
-double ServerCpuMs() {
-    const QString display = qEnvironmentVariable("DISPLAY").section(':', 1).section('.', 0, 0);
-    QFile lock(QString("/tmp/.X%1-lock").arg(display));
-    if (!lock.open(QIODevice::ReadOnly))
-        return -1;
-    QFile stat("/proc/" + lock.readAll().trimmed() + "/stat");
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The same sequence of strokes and commands on every run.

@@ -32,13 +32,6 @@ namespace {
 
 using namespace overlay_bench;
 
-// CPU milliseconds this process has used so far.
-double ProgramCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // One drawing tick as the event loop runs it: the move, the timer, the present and a round trip
 // so that the server's share is done before the next tick.
 void Tick(COverlayUnderBench& bench, QPoint at) {

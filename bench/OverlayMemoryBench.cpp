@@ -27,15 +27,18 @@ namespace {
 
 using namespace overlay_bench;
 
-// Resident memory of this process in megabytes.
-double ResidentMb() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return -1;
-    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+// The baselines' strokes, drawn straight on a bitmap: as long as DrawAFewStrokes' and in the
+// same places, different on each page.
+void DrawBaselineStrokes(QImage& page, int seed) {
+    const QSize size = page.size();
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::red, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (int stroke = 0; stroke < 4; ++stroke) {
+        const QPoint at(100 + (seed * 37 + stroke * 400) % (size.width() - 600),
+                        100 + (seed * 53 + stroke * 250) % (size.height() - 400));
+        painter.drawLine(at, at + QPoint(400, 50));
+    }
 }
 
 // A few pen strokes across the page, different on each page.
@@ -91,14 +94,7 @@ void BM_FiftyWholeBitmaps(benchmark::State& state) {
         for (int page = 0; page < kBenchPages; ++page) {
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(Qt::red, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            for (int stroke = 0; stroke < 4; ++stroke) {
-                const QPoint at(100 + (page * 37 + stroke * 400) % (size.width() - 600),
-                                100 + (page * 53 + stroke * 250) % (size.height() - 400));
-                painter.drawLine(at, at + QPoint(400, 50));
-            }
+            DrawBaselineStrokes(image, page);
             pages.push_back(std::move(image));
         }
         state.counters["rss_mb"] = ResidentMb() - start;
@@ -139,15 +135,7 @@ void BM_PackAndUnpackPage(benchmark::State& state) {
     CUndoHistory::Pages pages;
     for (int seed = 0; seed < 2; ++seed) {
         auto page = std::make_unique<_PageContext>(size, 1.0);
-        QPainter painter(&page->bitmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::red, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        for (int stroke = 0; stroke < 4; ++stroke) {
-            const QPoint at(100 + (seed * 37 + stroke * 400) % (size.width() - 600),
-                            100 + (seed * 53 + stroke * 250) % (size.height() - 400));
-            painter.drawLine(at, at + QPoint(400, 50));
-        }
-        painter.end();
+        DrawBaselineStrokes(page->bitmap, seed);
         pages.push_back(std::move(page));
     }
     size_t current = 0;
