@@ -10,7 +10,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DRAVLIN_WERROR=ON -DRAVLIN_LINE_TABLES=ON
 endif
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz package clean
+.PHONY: all deps configure build run test test-sanitize build-sanitize bench fuzz package clean
 
 all: build
 
@@ -43,6 +43,11 @@ test: build
 SUITES ?= unit,media,e2e
 test-sanitize: deps
 	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test-sanitize.sh $(BUILD)-sanitize $(SUITES)
+
+# The same tree built for those suites, nothing run (CI builds it while make test runs).
+build-sanitize: deps
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test-sanitize.sh --build-only \
+	  $(BUILD)-sanitize $(SUITES)
 
 # The .deb (ravlin_<version>_amd64.deb in the build folder), packed from the build tree as it is.
 package: build

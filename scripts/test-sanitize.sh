@@ -3,10 +3,17 @@
 # the test suites there. Any report from any of our processes (the tests, the program they start,
 # its helpers) fails the run, even when the test that started it passed: the reports go to files,
 # which are printed at the end of the suite.
-#   scripts/test-sanitize.sh [BUILD_DIR] [SUITES]
+#   scripts/test-sanitize.sh [--build-only] [BUILD_DIR] [SUITES]
 # SUITES: a comma-separated choice of unit, media and e2e (all three by default).
+# --build-only: builds the tree those suites need and runs nothing (CI builds it beside its other
+# tests, then calls this again to run them).
 # CMAKE_FLAGS and JOBS from the environment are passed to CMake and to the build and CTest.
 set -euo pipefail
+build_only=false
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=true
+  shift
+fi
 build=${1:-build-sanitize}
 suites=${2:-unit,media,e2e}
 jobs=${JOBS:-$(nproc)}
@@ -30,6 +37,7 @@ cmake -S . -B "$build" -G Ninja -DRAVLIN_SANITIZE=ON -DRAVLIN_BENCH=OFF -DRAVLIN
   ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "sanitize build: $((SECONDS - started)) s"
+$build_only && exit 0
 
 reports="$root/$build/sanitizer-reports"
 rm -rf "$reports"
