@@ -41,13 +41,13 @@ test: build
 # in their own tree; any sanitizer report fails the run. SUITES chooses among them
 # (make test-sanitize SUITES=unit,media). Third-party leaks are listed in sanitizers/lsan.supp.
 SUITES ?= unit,media,e2e
+SANITIZE = CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test-sanitize.sh
 test-sanitize: deps
-	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test-sanitize.sh $(BUILD)-sanitize $(SUITES)
+	@$(SANITIZE) $(BUILD)-sanitize $(SUITES)
 
 # The same tree built for those suites, nothing run (CI builds it while make test runs).
 build-sanitize: deps
-	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test-sanitize.sh --build-only \
-	  $(BUILD)-sanitize $(SUITES)
+	@$(SANITIZE) --build-only $(BUILD)-sanitize $(SUITES)
 
 # The .deb (ravlin_<version>_amd64.deb in the build folder), packed from the build tree as it is.
 package: build
